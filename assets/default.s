@@ -1,0 +1,7 @@
+; Placeholder cartridge: loops forever.
+.segment "CODE"
+reset:  sei
+loop:   jmp loop
+nmi:    rti
+.segment "VECTORS"
+        .word nmi, reset, nmi

@@ -1,0 +1,49 @@
+#pragma once
+// The one loaded cartridge: ROM bytes, description, digest, and its mapping.
+#include <cstdint>
+#include <string>
+
+enum CartType : uint8_t {
+    CART_LINEAR = 0,
+    CART_BANKED = 1,
+    CART_BANKED_EXTRA = 2,
+    CART_BANKED_RAM = 3,
+    CART_BANKED_ROM6 = 4,
+    CART_LOW_BANKED = 5,
+    CART_HIGH_BANKED = 6,
+};
+
+namespace Cartridge {
+
+constexpr uint32_t HEADER_SIZE = 128;
+constexpr uint32_t BANK_SIZE = 16384;
+
+// Timing flags.
+constexpr uint32_t FLAG_DMA_CHARGED = 0x01;   // MARIA's DMA clocks are charged to the CPU
+constexpr uint32_t FLAG_WSYNC_RUNS_ON = 0x02; // a pending WSYNC does not halt the CPU
+constexpr uint32_t FLAG_WSYNC_IGNORED = 0x80; // CPU writes to WSYNC are dropped
+
+extern std::string title;
+extern std::string digest;
+extern std::string filename;
+extern uint8_t type;
+extern uint8_t region;
+extern uint8_t pokey;
+extern uint8_t controller1, controller2;
+extern uint8_t bank;
+extern uint32_t flags;
+extern uint8_t* data;
+extern uint32_t size;
+
+bool load_file(const std::string& filename);
+bool load_buffer(const uint8_t* bytes, uint32_t length);
+bool read_image(const uint8_t* bytes, uint32_t length);
+bool is_loaded();
+void release();
+
+// Mapping into the address space.
+void store();
+void select_bank(uint8_t index);
+void write(uint16_t address, uint8_t value);
+
+}  // namespace Cartridge

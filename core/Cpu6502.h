@@ -1,0 +1,26 @@
+#pragma once
+// The console's NMOS 6502, one whole instruction at a time.
+#include <cstdint>
+
+namespace Cpu6502 {
+
+// Registers; zero at program start.
+extern uint8_t a, x, y, p, s;
+extern uint16_t pc;
+
+// Working values of the instruction in progress.
+extern uint8_t opcode;
+extern uint32_t cycles;
+extern uint16_t address;
+
+constexpr uint8_t FLAG_N = 0x80, FLAG_V = 0x40, FLAG_U = 0x20, FLAG_B = 0x10,
+                  FLAG_D = 0x08, FLAG_I = 0x04, FLAG_Z = 0x02, FLAG_C = 0x01;
+
+extern const uint8_t CYCLE_TABLE[256];
+
+uint32_t reset();                // P = 0x26, PC from the reset vector; returns 6
+uint32_t execute_instruction();  // returns the instruction's cycles (0 for undefined opcodes)
+uint32_t nmi();                  // returns 7
+uint32_t irq();                  // returns 7
+
+}  // namespace Cpu6502

@@ -1,0 +1,30 @@
+#pragma once
+// MARIA: builds one scanline per call from the display lists in memory.
+#include <cstdint>
+
+namespace Maria {
+
+constexpr uint32_t FRAME_WIDTH = 320;
+constexpr uint32_t FRAME_HEIGHT = 242;
+constexpr uint32_t LINE_RAM_SIZE = 160;
+
+alignas(4) extern uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];  // FrameBuffer
+alignas(4) extern uint8_t line_ram[LINE_RAM_SIZE];
+
+// Walk state.
+extern uint16_t scanline;
+extern uint32_t dma_cycles;
+extern uint16_t dll_pointer;
+extern uint16_t dl_pointer;
+extern int8_t zone_offset;
+extern bool holey8, holey16;
+extern uint16_t gfx_pointer;
+extern uint8_t palette_bits;
+extern uint8_t hpos;
+extern uint8_t write_mode;
+
+uint32_t render_scanline();
+void reset();  // scanline = 1, FrameBuffer cleared
+void clear();  // FrameBuffer cleared
+
+}  // namespace Maria

@@ -1,0 +1,83 @@
+#include "core/Memory.h"
+
+#include <cstring>
+
+#include "core/Bios.h"
+#include "core/Cartridge.h"
+#include "core/Riot.h"
+#include "core/Tia.h"
+
+namespace Memory {
+
+alignas(4) uint8_t ram_array[MEMORY_SIZE];
+uint8_t read_only[MEMORY_SIZE];
+
+void reset() {
+    std::memset(ram_array, 0, sizeof ram_array);
+    std::memset(read_only, 0, 0x4000);
+    std::memset(read_only + 0x4000, 1, MEMORY_SIZE - 0x4000);
+}
+
+namespace {
+// The size is 16-bit, so a 64 KB block cannot be given in one call.
+bool range_ok(uint16_t address, uint16_t size) {
+    return uint32_t(address) + size <= MEMORY_SIZE && size >= 4;
+}
+}  // namespace
+
+void store(uint16_t address, uint16_t size, const uint8_t* data) {
+    if (!data || !range_ok(address, size)) return;
+    uint32_t count = size & ~3u;  // whole 32-bit words only
+    std::memcpy(ram_array + address, data, count);
+    std::memset(read_only + address, 1, count);
+}
+
+void clear(uint16_t address, uint16_t size) {
+    if (!range_ok(address, size)) return;
+    uint32_t count = size & ~3u;
+    std::memset(ram_array + address, 0, count);
+    std::memset(read_only + address, 0, count);
+}
+
+uint8_t read_timer(uint16_t address) {
+    // INTIM/TIMINT reads (and their aliases) clear the interrupt flag.
+    uint8_t value = (address & 1) ? ram_array[0x0285] : ram_array[0x0284];
+    ram_array[0x0285] &= 0x7F;
+    return value;
+}
+
+void write_io(uint16_t address, uint8_t value) {
+    switch (address) {
+    case 0x0001:
+        if (value == 0x16) {
+            if (Cartridge::is_loaded()) Cartridge::store();
+        } else if (value == 0x02) {
+            if (Bios::enabled) Bios::store();
+        }
+        return;
+    case 0x0008: case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
+        return;  // input ports follow ConsoleInput only
+    case 0x0015: case 0x0016: case 0x0017: case 0x0018: case 0x0019: case 0x001A:
+        Tia::set_register(address, value);
+        return;
+    case 0x0024:
+        if (!(Cartridge::flags & Cartridge::FLAG_WSYNC_IGNORED)) ram_array[0x0024] = 1;
+        return;
+    case 0x0282: case 0x0283:
+        return;  // console switches are read-only to the CPU
+    case 0x0294: case 0x029C: Riot::set_timer(0x0294, value); return;
+    case 0x0295: case 0x029D: Riot::set_timer(0x0295, value); return;
+    case 0x0296: case 0x029E: Riot::set_timer(0x0296, value); return;
+    case 0x0297: case 0x029F: Riot::set_timer(0x0297, value); return;
+    default:
+        break;
+    }
+    ram_array[address] = value;
+    uint16_t page = address & 0xFF00;
+    if ((address & 0xFF) >= 0x40) {
+        if (page == 0x0000 || page == 0x0100) ram_array[address + 0x2000] = value;
+        else if (page == 0x2000 || page == 0x2100) ram_array[address - 0x2000] = value;
+    }
+}
+
+}  // namespace Memory

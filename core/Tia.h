@@ -1,0 +1,17 @@
+#pragma once
+// TIA sound: two channels sampled twice per scanline into TiaSampleBuffer.
+#include <cstdint>
+
+namespace Tia {
+
+constexpr uint32_t TIA_BUFFER_CAPACITY = 624;
+
+extern uint8_t buffer[TIA_BUFFER_CAPACITY];  // TiaSampleBuffer, samples 0-120
+extern int32_t tia_position;
+
+void set_register(uint16_t address, uint8_t value);  // 0x15-0x1A
+void process(uint32_t count);
+void reset();
+void clear();
+
+}  // namespace Tia

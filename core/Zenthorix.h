@@ -1,0 +1,33 @@
+#pragma once
+// The machine: console reset and the frame step, and save states.
+#include <cstdint>
+#include <string>
+
+#include "core/Riot.h"
+
+namespace Zenthorix {
+
+constexpr uint32_t CYCLES_PER_LINE = 456;
+constexpr uint32_t HBLANK_CYCLES = 28;
+constexpr uint32_t CLOCKS_PER_CPU_CYCLE = 4;
+constexpr uint32_t SAMPLES_PER_LINE = 2;
+
+constexpr uint32_t STATE_SIZE = 16445;
+constexpr uint32_t STATE_SIZE_WITH_RAM = 32829;
+constexpr uint32_t STATE_BUFFER_SIZE = 33000;
+
+extern bool active;
+extern bool paused;
+extern uint32_t line_cycles;
+
+void reset();
+void execute_frame(const ConsoleInput& input);
+bool is_active();
+bool is_paused();
+void set_paused(bool paused);
+void close();
+
+bool save_state(const std::string& filename, bool compress);
+bool load_state(const std::string& filename);
+
+}  // namespace Zenthorix
