@@ -1,8 +1,143 @@
-// Placeholder until screen output lands.
 #include "app/screen.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/graphics.h"
+#include "core/Maria.h"
+#include "core/Palette.h"
+#include "core/Region.h"
+#include "input/bixmor.h"
+#include "input/mapping.h"
+
 uint16_t screen_palette[256];
-void build_screen_palette() {}
-void present_frame() {}
-void clear_screen() {}
-void request_screenshot() {}
-void take_screenshot() {}
+
+namespace {
+
+constexpr int PICTURE_TOP = 8;  // screen row of the first visible line
+constexpr int PICTURE_ROWS = SCREEN_HEIGHT - PICTURE_TOP;
+
+// Speed limiter in microseconds, so the fraction of 1000000 / N is carried.
+uint64_t next_frame_us = 1000;
+int fps_frame_count;
+uint32_t fps_next_second;
+int screenshot_countdown;
+
+uint64_t now_us() { return uint64_t(SDL_GetTicks()) * 1000; }
+
+void convert_picture() {
+    const Rect& visible = Region::visible_area;
+    const Rect& display = Region::display_area;
+    int width = int(visible.right - visible.left + 1);
+    int height = int(visible.bottom - visible.top + 1);
+    // Never write outside the screen, whatever the region asks for.
+    if (width > SCREEN_WIDTH) width = SCREEN_WIDTH;
+    if (height > PICTURE_ROWS) height = PICTURE_ROWS;
+    width &= ~3;
+    uint8_t* pixels = static_cast<uint8_t*>(screen_surface->pixels);
+    const int pitch = screen_surface->pitch;
+    for (int i = 0; i < height; ++i) {
+        const uint8_t* src = Maria::frame_buffer +
+                             (visible.top - display.top + i) * Maria::FRAME_WIDTH + visible.left;
+        uint32_t* dst = reinterpret_cast<uint32_t*>(pixels + (PICTURE_TOP + i) * pitch);
+        for (int x = 0; x < width; x += 4) {
+            // Two pixels per 32-bit store, in memory order.
+            uint32_t p0 = screen_palette[src[x]], p1 = screen_palette[src[x + 1]];
+            uint32_t p2 = screen_palette[src[x + 2]], p3 = screen_palette[src[x + 3]];
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+            dst[0] = p0 | (p1 << 16);
+            dst[1] = p2 | (p3 << 16);
+#else
+            dst[0] = (p0 << 16) | p1;
+            dst[1] = (p2 << 16) | p3;
+#endif
+            dst += 2;
+        }
+    }
+}
+
+void limit_speed() {
+    const uint64_t interval = 1000000 / uint64_t(app_state.speed_limiter);
+    const uint64_t interval_rem = 1000000 % uint64_t(app_state.speed_limiter);
+    static uint64_t remainder;
+    uint64_t now = now_us();
+    while (now < next_frame_us) now = now_us();
+    next_frame_us += interval;
+    remainder += interval_rem;
+    if (remainder >= uint64_t(app_state.speed_limiter)) {
+        remainder -= uint64_t(app_state.speed_limiter);
+        next_frame_us += 1;
+    }
+    // After a slow stretch start afresh rather than rushing to catch up.
+    if (next_frame_us < now) next_frame_us = now + interval;
+}
+
+}  // namespace
+
+void build_screen_palette() {
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* rgb = &Palette::table[i * 3];
+        screen_palette[i] = uint16_t(SDL_MapRGB(screen_surface->format, rgb[0], rgb[1], rgb[2]));
+    }
+}
+
+void present_frame() {
+    if (app_state.skip_countdown > 0) {
+        if (app_state.skip_max_frame != 0) --app_state.skip_countdown;
+        return;
+    }
+    app_state.skip_countdown = app_state.skip_max_frame;
+
+    convert_picture();
+    if (app_state.speed_limiter != 0) limit_speed();
+
+    if (app_state.view_fps) {
+        ++fps_frame_count;
+        uint32_t tick = SDL_GetTicks();
+        if (fps_next_second < tick) {
+            app_state.measured_fps = (app_state.skip_max_frame + 1) * fps_frame_count;
+            fps_next_second = tick + 1000;
+            fps_frame_count = 0;
+        }
+    }
+    if (keyboard_is_open()) {
+        bixmor_move(-10, -65);
+        bixmor_draw(app_state.bixmor_trans != 0);
+    }
+    if (app_state.view_fps) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%03d %3d", app_state.applied_cpu_clock,
+                      app_state.measured_fps);
+        draw_text_opaque(0, 0, line, 0xFFFF, 0);
+    }
+    SDL_Flip(screen_surface);
+
+    if (screenshot_countdown != 0) {
+        if (--screenshot_countdown <= 0) {
+            take_screenshot();
+            screenshot_countdown = 0;
+        }
+    }
+}
+
+void clear_screen() {
+    uint32_t black = SDL_MapRGB(screen_surface->format, 0, 0, 0);
+    SDL_FillRect(screen_surface, nullptr, black);
+    SDL_Flip(screen_surface);
+    SDL_FillRect(screen_surface, nullptr, black);
+    SDL_Flip(screen_surface);
+}
+
+void request_screenshot() { screenshot_countdown = 10; }
+
+void take_screenshot() {
+    char path[PATH_LENGTH * 2 + 32];
+    int n = std::snprintf(path, sizeof path, "%s/scr/screenshot_%d.png", app_state.home_dir,
+                          app_state.screenshot_index);
+    if (++app_state.screenshot_index > 9) app_state.screenshot_index = 0;
+    if (n < 0 || size_t(n) >= sizeof path) return;
+    save_surface_png(screen_surface, path);
+}

@@ -1,10 +1,206 @@
-// Placeholder until the menus land.
 #include "menus/menu.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "app/app_state.h"
+#include "app/audio.h"
+#include "app/graphics.h"
+#include "app/screen.h"
+#include "core/Zenthorix.h"
+#include "host/clock.h"
+
 int main_menu_cursor = 6;
 int current_slot = 0;
-uint16_t menu_colour(MenuColour) { return 0; }
-void pad_with_spaces(char*, int) {}
-void draw_game_title() {}
-int run_main_menu() { return 1; }
-void draw_main_menu() {}
-int confirm_exit() { return 0; }
+
+namespace {
+
+constexpr int MAIN_MENU_ROWS = 15;
+constexpr int ROW_Y[MAIN_MENU_ROWS] = {5, 15, 35, 45, 55, 75, 95, 115, 125, 135, 145, 155, 175, 185, 205};
+constexpr int MESSAGE_X = 90, MESSAGE_Y = 110;
+
+enum Row {
+    ROW_SCREENSHOT, ROW_VOLUME, ROW_LOAD_SLOT, ROW_SAVE_SLOT, ROW_DELETE_SLOT, ROW_HELP,
+    ROW_LOAD_ROM, ROW_COMMENT, ROW_CHEATS, ROW_KEYBOARD, ROW_JOYSTICK, ROW_SETTINGS,
+    ROW_RESET, ROW_BACK, ROW_EXIT
+};
+
+const char* row_label(int row) {
+    static const char* const LABELS[MAIN_MENU_ROWS] = {
+        "Save Screenshot :", "Volume          :", "Load Slot", "Save Slot", "Delete Slot",
+        "Help", "Load Rom", nullptr, "Cheats", "Keyboard", "Joystick", "Settings",
+        "Reset Atari", "Back to Atari", "Exit"};
+    if (row == ROW_COMMENT) return app_state.comment_present ? "View comment" : "New comment";
+    return LABELS[row];
+}
+
+void show_status(const char* text, MenuColour colour) {
+    draw_main_menu();
+    draw_text(MESSAGE_X, MESSAGE_Y, text, menu_colour(colour));
+    flip_screen();
+    SDL_Delay(1000);
+}
+
+int return_to_game() {
+    wait_host_release();
+    clear_screen();
+    fill_work_surface(0);
+    resume_audio();
+    return 1;
+}
+
+// What a row action asks of the menu loop afterwards.
+enum Outcome { STAY_KEEP, STAY_FORGET, LEAVE };
+
+Outcome row_action(int row, int direction) {
+    switch (row) {
+    case ROW_SCREENSHOT:
+        request_screenshot();
+        return LEAVE;
+    case ROW_VOLUME:
+        if (direction < 0) volume_down();
+        else if (direction > 0) volume_up();
+        return STAY_FORGET;
+    case ROW_LOAD_SLOT:
+    case ROW_SAVE_SLOT:
+    case ROW_DELETE_SLOT:
+        if (direction != 0) {
+            current_slot = (current_slot + direction + SAVE_SLOT_COUNT) % SAVE_SLOT_COUNT;
+            return STAY_KEEP;
+        }
+        if (row != ROW_SAVE_SLOT && !app_state.save_slots[current_slot].used) {
+            show_status("Slot is empty !", COLOUR_NOTICE);
+            return STAY_KEEP;
+        }
+        // Loading, saving and deleting slots arrive with the save-slot files.
+        return STAY_KEEP;
+    case ROW_HELP:
+    case ROW_LOAD_ROM:
+    case ROW_COMMENT:
+    case ROW_CHEATS:
+    case ROW_KEYBOARD:
+    case ROW_JOYSTICK:
+    case ROW_SETTINGS:
+        // These sub-menus are wired as they arrive.
+        return STAY_FORGET;
+    case ROW_RESET:
+        draw_main_menu();
+        draw_text(MESSAGE_X, MESSAGE_Y, "Reset Atari !", menu_colour(COLOUR_FAILURE));
+        flip_screen();
+        Zenthorix::reset();
+        SDL_Delay(1000);
+        return LEAVE;
+    case ROW_BACK:
+        return LEAVE;
+    case ROW_EXIT:
+        confirm_exit();
+        return STAY_KEEP;
+    default:
+        return STAY_KEEP;
+    }
+}
+
+}  // namespace
+
+uint16_t menu_colour(MenuColour colour) { return map_rgb(colour.r, colour.g, colour.b); }
+
+void pad_with_spaces(char* text, int width) {
+    int length = int(std::strlen(text));
+    while (length < width) text[length++] = ' ';
+    text[width] = '\0';
+}
+
+void draw_game_title() {
+    // "Game: " and the name, cut to 29 characters.
+    char title[30] = "Game: ";
+    int length = 6;
+    for (const char* c = app_state.game_name; *c && length < 29; ++c) title[length++] = *c;
+    title[length] = '\0';
+    draw_text(300 - FONT_WIDTH * length, 5, title, menu_colour(COLOUR_TITLE));
+}
+
+void draw_main_menu() {
+    draw_menu_background();
+    for (int row = 0; row < MAIN_MENU_ROWS; ++row) {
+        MenuColour colour = COLOUR_ROW;
+        if (row == main_menu_cursor) colour = COLOUR_CURSOR;
+        else if (row == ROW_HELP) colour = COLOUR_HELP;
+        else if (row == ROW_EXIT) colour = COLOUR_EXIT;
+        uint16_t pixel = menu_colour(colour);
+        draw_text(10, ROW_Y[row], row_label(row), pixel);
+        if (row == ROW_SCREENSHOT || row == ROW_VOLUME) {
+            char value[16];
+            std::snprintf(value, sizeof value, "%d",
+                          row == ROW_SCREENSHOT ? app_state.screenshot_index : get_volume());
+            pad_with_spaces(value, 4);
+            draw_text(120, ROW_Y[row], value, pixel);
+        }
+    }
+    for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%s", app_state.save_slots[slot].used ? "- used" : "- empty");
+        pad_with_spaces(text, 32);
+        draw_text(100, 35 + 10 * slot, text,
+                  menu_colour(slot == current_slot ? COLOUR_SLOT : COLOUR_ROW));
+    }
+    const SaveSlot& slot = app_state.save_slots[current_slot];
+    SDL_Surface* picture = slot.thumbnail_loaded ? slot.thumbnail : thumb_image();
+    if (picture) blit_surface_at(170, 125, picture);
+    draw_game_title();
+}
+
+int confirm_exit() {
+    draw_main_menu();
+    draw_text(MESSAGE_X, MESSAGE_Y, "press B to confirm !", menu_colour(COLOUR_FAILURE));
+    flip_screen();
+    wait_host_release();
+    HostButtons b;
+    wait_host_button(b);
+    if (b.buttons & BUTTON_B) {
+        clear_screen();
+        quit_program(0);
+    }
+    wait_host_release();
+    return 0;
+}
+
+int run_main_menu() {
+    pause_audio();
+    wait_host_release();
+    HostButtons last{};
+    bool remembered = false;
+    for (;;) {
+        draw_main_menu();
+        flip_screen();
+        HostButtons b;
+        wait_host_button(b);
+        if (remembered && b.buttons == last.buttons && b.time_us - last.time_us <= MENU_REPEAT_US)
+            continue;
+        last = b;
+        remembered = true;
+        const uint32_t held = b.buttons;
+        Outcome outcome = STAY_KEEP;
+        if (held & BUTTON_LTRIGGER) {
+            outcome = STAY_FORGET;  // the settings menu joins here
+        } else if (held & BUTTON_RTRIGGER) {
+            outcome = row_action(ROW_RESET, 0);
+        } else if (held == BUTTON_LEFT) {
+            outcome = row_action(main_menu_cursor, -1);
+        } else if (held == BUTTON_RIGHT) {
+            outcome = row_action(main_menu_cursor, +1);
+        } else if (held == BUTTON_B || held == BUTTON_A) {
+            outcome = row_action(main_menu_cursor, 0);
+        } else if (held & BUTTON_UP) {
+            main_menu_cursor = main_menu_cursor == 0 ? MAIN_MENU_ROWS - 1 : main_menu_cursor - 1;
+        } else if (held & BUTTON_DOWN) {
+            main_menu_cursor = main_menu_cursor == MAIN_MENU_ROWS - 1 ? 0 : main_menu_cursor + 1;
+        } else if (held & (BUTTON_Y | BUTTON_SELECT)) {
+            outcome = LEAVE;
+        }
+        if (outcome == LEAVE) return return_to_game();
+        if (outcome == STAY_FORGET) remembered = false;
+    }
+}

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl1.2-dev libsdl-image1.2-dev libpng-dev libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  cc65 xvfb xdotool x11-utils xfonts-base
+  cc65 xvfb xdotool x11-utils x11-apps xfonts-base
   valgrind clang
 )
 
