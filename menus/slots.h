@@ -1,0 +1,9 @@
+#pragma once
+// Five save-state slots per game, each with a 128x89 picture.
+
+void select_game(const char* path);  // names the game after the path, rescans slots and comment
+int load_slot(int n);                // 0 when the state was loaded
+int save_slot(int n);                // 0 when the state was written
+int delete_slot(int n);              // 0 when the state file was removed
+int quick_load_slot();               // -1 when the current slot is empty
+int quick_save_slot();
