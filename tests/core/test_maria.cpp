@@ -1,0 +1,633 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Bios.h"
+#include "core/Cartridge.h"
+#include "core/Cpu6502.h"
+#include "core/Maria.h"
+#include "core/Memory.h"
+#include "core/Region.h"
+#include "core/Zenthorix.h"
+
+namespace {
+
+constexpr uint16_t BACKGRND = 0x20;
+constexpr uint16_t DPPH = 0x2C;
+constexpr uint16_t DPPL = 0x30;
+constexpr uint16_t CHARBASE = 0x34;
+constexpr uint16_t CTRL = 0x3C;
+
+constexpr uint16_t DLL = 0x1800;
+constexpr uint16_t EMPTY_DL = 0x1F00;  // just an end header
+constexpr uint8_t BG = 0x40;
+
+// Colour registers: BACKGRND = 0x40 and colour c (c & 3 != 0) = 0x80 | c, so a
+// FrameBuffer byte names the line-buffer value it came from.
+uint8_t colour_of(uint8_t c) { return (c & 3) ? uint8_t(0x80 | c) : BG; }
+
+struct Zone {
+    uint8_t flags;
+    uint16_t list;
+};
+
+class MariaTest : public ::testing::Test {
+protected:
+    uint8_t* ram = Memory::ram_array;
+
+    void SetUp() override {
+        Memory::reset();
+        Region::reset();
+        Maria::reset();
+        Maria::write_mode = 0;
+        std::memset(Maria::line_ram, 0, sizeof Maria::line_ram);
+        ram[BACKGRND] = BG;
+        for (int c = 1; c < 32; ++c)
+            if (c & 3) ram[BACKGRND + c] = uint8_t(0x80 | c);
+        ram[DPPH] = DLL >> 8;
+        ram[DPPL] = DLL & 0xFF;
+        ram[CTRL] = 0x40;
+    }
+
+    void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) ram[address++] = b;
+    }
+
+    // The given zones, then enough empty 16-line zones for the rest of the frame.
+    void dll(const std::vector<Zone>& zones) {
+        uint16_t a = DLL;
+        for (const Zone& z : zones) {
+            poke(a, {z.flags, uint8_t(z.list >> 8), uint8_t(z.list)});
+            a += 3;
+        }
+        for (int i = 0; i < 16; ++i, a += 3)
+            poke(a, {0x0F, EMPTY_DL >> 8, EMPTY_DL & 0xFF});
+    }
+
+    uint32_t line(uint16_t n) {
+        Maria::scanline = n;
+        return Maria::render_scanline();
+    }
+
+    uint8_t* row(uint32_t r) { return Maria::frame_buffer + r * Maria::FRAME_WIDTH; }
+
+    // Line-buffer positions that differ from 0, with their values.
+    std::map<int, uint8_t> drawn() const {
+        std::map<int, uint8_t> m;
+        for (int i = 0; i < 160; ++i)
+            if (Maria::line_ram[i]) m[i] = Maria::line_ram[i];
+        return m;
+    }
+};
+
+TEST_F(MariaTest, DmaOffTouchesNothing) {
+    dll({{0x00, 0x1900}});
+    poke(0x1900, {0x00, 0x1F, 0xA0, 0, 0, 0});
+    ram[0xA000] = 0xFF;
+    for (uint8_t ctrl : {0x00, 0x20, 0x60, 0x9F, 0x03}) {
+        ram[CTRL] = ctrl;
+        std::memset(Maria::frame_buffer, 0xAA, sizeof Maria::frame_buffer);
+        for (uint16_t n = 1; n <= 262; ++n) EXPECT_EQ(line(n), 0u) << "ctrl " << int(ctrl) << " line " << n;
+        for (uint8_t b : Maria::frame_buffer) ASSERT_EQ(b, 0xAA) << "ctrl " << int(ctrl);
+        EXPECT_TRUE(drawn().empty());
+    }
+}
+
+// With only end headers each display line costs its base clocks, and exactly the
+// visible rows 10-232 (lines 26-248) are written.
+TEST_F(MariaTest, FrameOfEmptyListsCostsBaseClocksAndWritesVisibleRows) {
+    dll({});
+    for (uint16_t n = 1; n <= 262; ++n) {
+        uint32_t expected = n < 16 || n > 258 ? 0 : n == 16 ? 38 : 31;
+        EXPECT_EQ(line(n), expected) << "line " << n;
+    }
+    for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r) {
+        uint8_t expected = (r >= 10 && r <= 232) ? BG : 0;
+        for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x)
+            ASSERT_EQ(row(r)[x], expected) << "row " << r << " column " << x;
+    }
+}
+
+TEST_F(MariaTest, LastDisplayLineBuildsNothing) {
+    dll({});
+    poke(EMPTY_DL, {0x00, 0x1F, 0xA0, 0, 0, 0});  // every zone now draws one byte
+    ram[0xA000] = 0xFF;
+    line(16);
+    for (uint16_t n = 17; n < 258; ++n) line(n);
+    std::memset(Maria::line_ram, 0x11, sizeof Maria::line_ram);
+    EXPECT_EQ(line(258), 31u);
+    for (uint8_t b : Maria::line_ram) ASSERT_EQ(b, 0x11);
+}
+
+struct CostCase {
+    const char* name;
+    uint8_t ctrl;
+    std::vector<uint8_t> list;
+    uint32_t clocks;  // on a line after the first
+    size_t pixels;    // line-buffer positions drawn (all graphics bytes are 0xFF)
+};
+
+TEST_F(MariaTest, HeaderWidthsAndClocks) {
+    const CostCase cases[] = {
+        // 31 + 8 + 3
+        {"normal, 1 byte", 0x40, {0x00, 0x1F, 0xA0, 0, 0, 0}, 42, 4},
+        // 31 + 8 + 31 x 3
+        {"normal, 31 bytes", 0x40, {0x00, 0x01, 0xA0, 0, 0, 0}, 132, 124},
+        // 31 + 10 + 32 x 3
+        {"extended, width 0 is 32 bytes", 0x40, {0x00, 0x40, 0xA0, 0x00, 0, 0, 0}, 137, 128},
+        // 31 + 10 + 3
+        {"extended, 1 byte", 0x40, {0x00, 0x40, 0xA0, 0x1F, 0, 0, 0}, 44, 4},
+        // 31 + (8 + 3) + (10 + 2 x 3)
+        {"two headers", 0x40, {0x00, 0x1F, 0xA0, 0, 0x00, 0x40, 0xA0, 0x1E, 100, 0, 0}, 58, 12},
+        // 0x80, 0x20 and 0xA0 all carry the end pattern in bits 6 and 4-0
+        {"end pattern 0x80", 0x40, {0x00, 0x80, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 31, 0},
+        {"end pattern 0x20", 0x40, {0x00, 0x20, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 31, 0},
+        {"end pattern 0xA0", 0x40, {0x00, 0xA0, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 31, 0},
+        // 31 + 10 + 4 x 9, one byte per character
+        {"indirect, 4 narrow characters", 0x40, {0x00, 0x60, 0x1A, 0x1C, 0, 0, 0}, 77, 16},
+        // 31 + 10 + 4 x 12, two bytes per character
+        {"indirect, 4 wide characters", 0x50, {0x00, 0x60, 0x1A, 0x1C, 0, 0, 0}, 89, 32},
+    };
+    for (const CostCase& c : cases) {
+        SetUp();
+        std::memset(ram + 0xA000, 0xFF, 0x100);
+        poke(0x1A00, {0x00, 0x02, 0x04, 0x06});  // character codes
+        ram[CHARBASE] = 0xA0;
+        ram[CTRL] = c.ctrl;
+        for (size_t i = 0; i < c.list.size(); ++i) ram[0x1900 + i] = c.list[i];
+        dll({{0x00, EMPTY_DL}, {0x00, 0x1900}});
+        EXPECT_EQ(line(16), 38u) << c.name;
+        EXPECT_EQ(line(17), c.clocks) << c.name;
+        EXPECT_EQ(drawn().size(), c.pixels) << c.name;
+    }
+}
+
+struct ClipCase {
+    uint8_t hpos;
+    uint8_t mode;  // 0 or 0x80
+    uint8_t width;
+    std::map<int, uint8_t> expected;
+};
+
+TEST_F(MariaTest, ObjectsClipAtTheRightEdgeAndWrapAt256) {
+    // Byte 0x1B holds the 2-bit colours 0,1,2,3; palette 1 gives values 4|c.
+    // In the two-pixel mode 0xB4 gives 0x6 and 0x3, palette 5 adds bit 4.
+    const ClipCase cases[] = {
+        {156, 0x00, 1, {{157, 0x05}, {158, 0x06}, {159, 0x07}}},
+        {158, 0x00, 1, {{159, 0x05}}},
+        {254, 0x00, 1, {{0, 0x06}, {1, 0x07}}},
+        {200, 0x00, 1, {}},
+        {252, 0x00, 2, {{1, 0x05}, {2, 0x06}, {3, 0x07}}},
+        {159, 0x80, 1, {{159, 0x16}}},
+        {255, 0x80, 1, {{0, 0x13}}},
+    };
+    for (const ClipCase& c : cases) {
+        SetUp();
+        poke(0xA000, {0x1B, 0x1B});
+        ram[0xA100] = 0xB4;
+        if (c.mode == 0)
+            poke(0x1900, {0x00, uint8_t(0x20 | (32 - c.width)), 0xA0, c.hpos, 0, 0});
+        else
+            poke(0x1900, {0x00, 0xC0, 0xA1, uint8_t(0xA0 | (32 - c.width)), c.hpos, 0, 0});
+        dll({{0x00, 0x1900}});
+        line(16);
+        EXPECT_EQ(drawn(), c.expected) << "hpos " << int(c.hpos) << " mode " << int(c.mode);
+    }
+}
+
+struct OverlapCase {
+    uint8_t ctrl;
+    std::vector<uint8_t> top;  // the second, overlapping header and its end
+    uint8_t expected[4];
+};
+
+TEST_F(MariaTest, TransparentPixelsShowEarlierObjectsUnlessKangaroo) {
+    // The first object paints positions 0-3 with palette 1 colour 3 (0x07); the
+    // second uses palette 2 (0x08).
+    const OverlapCase cases[] = {
+        {0x40, {0x01, 0x5F, 0xA0, 0}, {0x07, 0x07, 0x07, 0x07}},  // byte 0x00
+        {0x44, {0x01, 0x5F, 0xA0, 0}, {0x00, 0x00, 0x00, 0x00}},
+        {0x40, {0x02, 0x5F, 0xA0, 0}, {0x07, 0x07, 0x0B, 0x07}},  // byte 0x0C: only pixel 2
+        {0x44, {0x02, 0x5F, 0xA0, 0}, {0x00, 0x00, 0x0B, 0x00}},
+        // Two-pixel mode, byte 0x03: pixel 0 clear, pixel 1 = 0xC; positions 2-3 untouched
+        {0x40, {0x03, 0xC0, 0xA0, 0x5F, 0}, {0x07, 0x0C, 0x07, 0x07}},
+        {0x44, {0x03, 0xC0, 0xA0, 0x5F, 0}, {0x00, 0x0C, 0x07, 0x07}},
+    };
+    for (const OverlapCase& c : cases) {
+        SetUp();
+        poke(0xA000, {0xFF, 0x00, 0x0C, 0x03});
+        ram[CTRL] = c.ctrl;
+        poke(0x1900, {0x00, 0x3F, 0xA0, 0});
+        for (size_t i = 0; i < c.top.size(); ++i) ram[0x1904 + i] = c.top[i];
+        poke(uint16_t(0x1904 + c.top.size()), {0, 0});
+        dll({{0x00, 0x1900}});
+        line(16);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Maria::line_ram[i], c.expected[i]) << "ctrl " << int(c.ctrl) << " top " << int(c.top[0])
+                                                          << " position " << i;
+    }
+}
+
+struct PixelCase {
+    uint8_t byte;
+    uint8_t palette;
+    uint8_t left, right;
+};
+
+TEST_F(MariaTest, TwoPixelWriteModeFormsFourBitColours) {
+    // Pixel 0 takes bits 7-6 as its bits 1-0 and bits 3-2 as bits 3-2; pixel 1
+    // bits 5-4 and 1-0. Only the palette's top bit (0x10 of palette x 4) is kept.
+    const PixelCase cases[] = {
+        {0xB4, 5, 0x16, 0x13},  // 10 11 01 00: 01|10 = 6, 00|11 = 3
+        {0xB4, 2, 0x06, 0x03},
+        {0x0F, 4, 0x1C, 0x1C},  // 00 00 11 11
+        {0xC0, 7, 0x13, 0x00},  // pixel 1 is transparent
+        {0x30, 0, 0x00, 0x03},
+    };
+    for (const PixelCase& c : cases) {
+        SetUp();
+        ram[0xA000] = c.byte;
+        poke(0x1900, {0x00, 0xC0, 0xA0, uint8_t((c.palette << 5) | 0x1F), 10, 0, 0});
+        dll({{0x00, 0x1900}});
+        line(16);
+        std::map<int, uint8_t> expected;
+        if (c.left) expected[10] = c.left;
+        if (c.right) expected[11] = c.right;
+        EXPECT_EQ(drawn(), expected) << "byte " << int(c.byte) << " palette " << int(c.palette);
+    }
+}
+
+TEST_F(MariaTest, WriteModeIsKeptAcrossHeadersAndLines) {
+    ram[0xA000] = 0xFF;
+    // Zone 0: extended header in the two-pixel mode, then a normal header.
+    poke(0x1900, {0x00, 0xC0, 0xA0, 0x1F, 0, 0x00, 0x1F, 0xA0, 20, 0, 0});
+    // Zone 1: a normal header alone, then an extended header back in mode 0.
+    poke(0x1A00, {0x00, 0x1F, 0xA0, 40, 0x00, 0x40, 0xA0, 0x1F, 60, 0, 0});
+    // Zone 2: a normal header alone again.
+    poke(0x1B00, {0x00, 0x1F, 0xA0, 80, 0, 0});
+    dll({{0x00, 0x1900}, {0x00, 0x1A00}, {0x00, 0x1B00}});
+
+    // 0xFF in the two-pixel mode is 0xF twice; in mode 0 it is colour 3 four times.
+    line(16);
+    EXPECT_EQ(drawn(), (std::map<int, uint8_t>{{0, 0x0F}, {1, 0x0F}, {20, 0x0F}, {21, 0x0F}}));
+    line(17);
+    EXPECT_EQ(drawn(), (std::map<int, uint8_t>{{40, 0x0F}, {41, 0x0F}, {60, 3}, {61, 3}, {62, 3}, {63, 3}}));
+    line(18);
+    EXPECT_EQ(drawn(), (std::map<int, uint8_t>{{80, 3}, {81, 3}, {82, 3}, {83, 3}}));
+    EXPECT_EQ(Maria::write_mode, 0);
+
+    // Reset leaves the write mode alone.
+    Maria::write_mode = 0x80;
+    Maria::reset();
+    EXPECT_EQ(Maria::write_mode, 0x80);
+    EXPECT_EQ(Maria::scanline, 1);
+}
+
+struct HoleCase {
+    uint8_t flags;
+    uint16_t address;
+    uint8_t width;
+    size_t pixels;  // positions drawn
+};
+
+TEST_F(MariaTest, HoleyDmaMakesBytesTransparent) {
+    const HoleCase cases[] = {
+        {0x40, 0x9000, 1, 0},  // 4K holes: A15 and A12
+        {0x00, 0x9000, 1, 4},
+        {0x40, 0x1000, 1, 4},  // below 0x8000 nothing is holey
+        {0x20, 0x8800, 1, 0},  // 2K holes: A15 and A11
+        {0x20, 0x9000, 1, 4},
+        {0x40, 0x8800, 1, 4},
+        {0x60, 0xF800, 1, 0},
+        {0x20, 0x0800, 1, 4},
+        {0x40, 0x8FFF, 2, 4},  // the second byte, at 0x9000, falls in the hole
+    };
+    for (const HoleCase& c : cases) {
+        SetUp();
+        ram[c.address] = 0xFF;
+        ram[uint16_t(c.address + 1)] = 0xFF;
+        poke(0x1900, {uint8_t(c.address), uint8_t(32 - c.width), uint8_t(c.address >> 8), 0, 0, 0});
+        dll({{c.flags, 0x1900}});
+        line(16);
+        EXPECT_EQ(drawn().size(), c.pixels) << "flags " << int(c.flags) << " address " << c.address;
+    }
+}
+
+TEST_F(MariaTest, HoleWithKangarooClearsEarlierPixels) {
+    ram[0xA000] = 0xFF;
+    ram[0x9000] = 0xFF;
+    poke(0x1900, {0x00, 0x1F, 0xA0, 0, 0x00, 0x1F, 0x90, 0, 0, 0});
+    dll({{0x40, 0x1900}});
+    ram[CTRL] = 0x44;
+    line(16);
+    EXPECT_TRUE(drawn().empty());
+    ram[CTRL] = 0x40;
+    line(16);
+    EXPECT_EQ(drawn().size(), 4u);
+}
+
+TEST_F(MariaTest, ZoneOffsetsCountDownTheGraphicsPage) {
+    // Page 0xA0 + k holds byte k, which lands in positions 2 and 3 as k >> 2, k & 3.
+    for (int k = 0; k < 16; ++k) ram[0xA000 + k * 0x100] = uint8_t(k);
+    ram[0xB000] = 0xFF;
+    poke(0x1900, {0x00, 0x1F, 0xA0, 0, 0, 0});
+    poke(0x1A00, {0x00, 0x1F, 0xB0, 0, 0, 0});
+    dll({{0x0F, 0x1900}, {0x00, 0x1A00}, {0x00, EMPTY_DL}});
+
+    for (int n = 16; n < 32; ++n) {
+        EXPECT_EQ(line(uint16_t(n)), n == 16 ? 49u : 42u) << "line " << n;
+        int k = Maria::line_ram[2] * 4 + Maria::line_ram[3];
+        EXPECT_EQ(k, 15 - (n - 16)) << "line " << n;
+    }
+    EXPECT_EQ(Maria::dll_pointer, DLL + 3);
+    EXPECT_EQ(line(32), 42u);  // the one-line zone
+    EXPECT_EQ(drawn().size(), 4u);
+    EXPECT_EQ(line(33), 31u);
+    EXPECT_TRUE(drawn().empty());
+}
+
+TEST_F(MariaTest, IndirectCharactersOfBothWidths) {
+    // Codes 0x00, 0x02, 0x10 at 0x1A00; CHARBASE 0xC0 and a zone offset of 1, so
+    // the first built line reads page 0xC1 and the second page 0xC0. The code list
+    // itself is not moved by the offset.
+    poke(0x1A00, {0x00, 0x02, 0x10});
+    poke(0xC000, {0xC0, 0x03, 0x30, 0x0C});
+    ram[0xC010] = 0xFF;
+    ram[0xC011] = 0x55;
+    poke(0xC100, {0x55, 0xAA, 0xAA, 0x55});
+    ram[0xC110] = 0xFF;
+    ram[0xC111] = 0xFF;
+    ram[CHARBASE] = 0xC0;
+    // Extended, indirect, palette 3 (0x0C), three characters at position 8.
+    poke(0x1900, {0x00, 0x60, 0x1A, 0x7D, 8, 0, 0});
+    dll({{0x01, 0x1900}});
+
+    // Expands bytes into the positions from 8 on, four 2-bit colours each.
+    auto pixels = [](std::initializer_list<uint8_t> bytes) {
+        std::map<int, uint8_t> m;
+        int pos = 8;
+        for (uint8_t b : bytes)
+            for (int s = 6; s >= 0; s -= 2, ++pos)
+                if ((b >> s) & 3) m[pos] = uint8_t(0x0C | ((b >> s) & 3));
+        return m;
+    };
+
+    EXPECT_EQ(line(16), 38u + 10 + 27);
+    EXPECT_EQ(drawn(), pixels({0x55, 0xAA, 0xFF}));
+    EXPECT_EQ(line(17), 31u + 10 + 27);
+    EXPECT_EQ(drawn(), pixels({0xC0, 0x30, 0xFF}));
+
+    ram[CTRL] = 0x50;
+    EXPECT_EQ(line(16), 38u + 10 + 36);
+    EXPECT_EQ(drawn(), pixels({0x55, 0xAA, 0xAA, 0x55, 0xFF, 0xFF}));
+    EXPECT_EQ(line(17), 31u + 10 + 36);
+    EXPECT_EQ(drawn(), pixels({0xC0, 0x03, 0x30, 0x0C, 0xFF, 0x55}));
+}
+
+TEST_F(MariaTest, DliRaisesNmiOnTheLineBeforeItsZone) {
+    ram[0xFFFA] = 0x78;
+    ram[0xFFFB] = 0x56;
+    struct {
+        std::vector<Zone> zones;
+        uint16_t nmi_line;
+    } cases[] = {
+        {{{0x80, EMPTY_DL}}, 16},                  // first entry: line 16 itself
+        {{{0x03, EMPTY_DL}, {0x80, EMPTY_DL}}, 19},  // after the fourth line of zone 0
+        {{{0x00, EMPTY_DL}, {0x8F, EMPTY_DL}}, 16},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        ram[0xFFFA] = 0x78;
+        ram[0xFFFB] = 0x56;
+        dll(c.zones);
+        Cpu6502::s = 0xFF;
+        for (uint16_t n = 16; n <= 40; ++n) {
+            Cpu6502::pc = 0x1234;
+            line(n);
+            if (n == c.nmi_line) {
+                EXPECT_EQ(Cpu6502::pc, 0x5678) << "line " << n;
+                EXPECT_EQ(Cpu6502::s, 0xFC);
+            } else {
+                EXPECT_EQ(Cpu6502::pc, 0x1234) << "line " << n;
+            }
+        }
+    }
+}
+
+struct ReadCase {
+    uint8_t mode;
+    int position;
+    uint8_t value;
+    uint8_t left, right;
+};
+
+TEST_F(MariaTest, ReadModesMapLineBufferBytesToPixels) {
+    // colour_of(c) is 0x80 | c, or BACKGRND 0x40 when c & 3 is 0.
+    const ReadCase cases[] = {
+        {0, 0, 0x00, BG, BG},
+        {0, 1, 0x07, 0x87, 0x87},
+        {0, 2, 0x04, BG, BG},
+        {0, 159, 0x1F, 0x9F, 0x9F},
+        // 320B/D: bit 4 and bit 3 shared, bit 1 left and bit 0 right as colour bit 1
+        {2, 0, 0x1F, 0x93, 0x93},
+        {2, 1, 0x02, 0x82, BG},
+        {2, 2, 0x01, BG, 0x82},
+        {2, 3, 0x08, 0x81, 0x81},
+        {2, 4, 0x14, BG, BG},
+        {2, 159, 0x1A, 0x93, 0x91},
+        // 320A/C: bits 4-2 shared, each pixel either BACKGRND or colour 2
+        {3, 0, 0x02, 0x82, BG},
+        {3, 1, 0x01, BG, 0x82},
+        {3, 2, 0x1F, 0x9E, 0x9E},
+        {3, 3, 0x1C, BG, BG},
+        {3, 4, 0x0D, BG, 0x8E},
+        {3, 159, 0x03, 0x82, 0x82},
+    };
+    dll({});
+    line(16);
+    for (uint8_t mode : {0, 2, 3}) {
+        std::memset(Maria::line_ram, 0, sizeof Maria::line_ram);
+        for (const ReadCase& c : cases)
+            if (c.mode == mode) Maria::line_ram[c.position] = c.value;
+        ram[CTRL] = uint8_t(0x40 | mode);
+        line(30);  // shows the buffer in row 14, then builds the next line
+        for (const ReadCase& c : cases) {
+            if (c.mode != mode) continue;
+            EXPECT_EQ(row(14)[2 * c.position], c.left) << "mode " << int(mode) << " position " << c.position;
+            EXPECT_EQ(row(14)[2 * c.position + 1], c.right) << "mode " << int(mode) << " position " << c.position;
+        }
+        EXPECT_EQ(row(14)[2 * 100], BG);
+    }
+
+    // Read mode 1 runs the DMA but leaves the rows as they were.
+    std::memset(row(14), 0x55, Maria::FRAME_WIDTH);
+    Maria::line_ram[0] = 0x07;
+    ram[CTRL] = 0x41;
+    EXPECT_EQ(line(30), 31u);
+    for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x) ASSERT_EQ(row(14)[x], 0x55) << "column " << x;
+}
+
+TEST_F(MariaTest, ListWithoutEndHeaderIsBounded) {
+    // Every byte 0x01: the DLL at 0x0101 has a zone of offset 1 whose list at 0x0101
+    // is an endless run of 31-byte normal headers (8 + 93 clocks each). No header
+    // starts once four lines' clocks (1824) are spent.
+    std::memset(ram, 0x01, Memory::MEMORY_SIZE);
+    ram[CTRL] = 0x40;
+    EXPECT_EQ(line(16), 38u + 18 * 101);  // the last header starts at 38 + 17 x 101 = 1755
+    EXPECT_EQ(line(17), 31u + 18 * 101);  // the last at 1748
+}
+
+// Whole-machine runs of our own 6502 programs.
+
+std::vector<uint8_t> read_rom(const std::string& name) {
+    std::string path = std::string(TEST_ROM_DIR) + "/" + name;
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    return bytes;
+}
+
+// Loads a 32K headerless program, resets, hands it its CTRL value in 0x40 and
+// runs a few frames.
+void run_program(const std::string& name, uint8_t ctrl, int frames = 3) {
+    std::vector<uint8_t> rom = read_rom(name);
+    ASSERT_EQ(rom.size(), 0x8000u) << name;
+    Bios::enabled = false;
+    ASSERT_TRUE(Cartridge::load_buffer(rom.data(), uint32_t(rom.size())));
+    Cartridge::flags = 0;
+    Zenthorix::reset();
+    Memory::ram_array[0x40] = ctrl;
+    ConsoleInput input{};
+    for (int i = 0; i < frames; ++i) Zenthorix::execute_frame(input);
+}
+
+// Every program sets BACKGRND 0x40 and colour c to 0x80 | c. Its zones: two
+// empty ones of 16 lines (built on lines 16-47), the zones under test, then
+// empty ones. A line built on scanline n shows in row n - 15.
+uint8_t pixel(uint32_t r, uint32_t x) { return Maria::frame_buffer[r * Maria::FRAME_WIDTH + x]; }
+
+// Row r as line-buffer colours in read mode 0: both pixels of a position agree.
+std::map<int, uint8_t> row_positions(uint32_t r) {
+    std::map<int, uint8_t> m;
+    for (int i = 0; i < 160; ++i) {
+        EXPECT_EQ(pixel(r, 2 * i), pixel(r, 2 * i + 1)) << "row " << r << " position " << i;
+        if (pixel(r, 2 * i) != BG) m[i] = pixel(r, 2 * i);
+    }
+    return m;
+}
+
+std::map<int, uint8_t> coloured(std::map<int, uint8_t> values) {
+    for (auto& [pos, v] : values) v = colour_of(v);
+    return values;
+}
+
+TEST(MariaProgram, DirectObjectsInBothWriteModes) {
+    // The list of maria_direct.s, built on line 48 (row 33), as line-buffer values.
+    const std::map<int, uint8_t> plain = {
+        {0, 0x1A},   {1, 0x1B},                                  // palette 6 at 254, wrapped
+        {10, 0x07},  {11, 0x07}, {12, 0x07}, {13, 0x0B},         // 0xFF, then 0x30 of palette 2 on top
+        {15, 0x05},  {16, 0x06}, {17, 0x07},                     // 0x1B: colours 0,1,2,3
+        {40, 0x16},  {41, 0x13},                                 // 0xB4 in the two-pixel mode, palette 5
+        {50, 0x0D},                                              // 0x4C, still two-pixel, palette 2
+        {60, 0x0F},  {61, 0x0E}, {62, 0x0D},                     // 0xE4 back in mode 0, palette 3
+        {159, 0x11},                                             // 0x1B at 158, palette 4
+    };
+    run_program("maria_direct.bin", 0x40);
+    EXPECT_EQ(row_positions(33), coloured(plain));
+    EXPECT_TRUE(row_positions(32).empty());
+    EXPECT_TRUE(row_positions(34).empty());
+
+    // Kangaroo: the transparent pixels of 0x30 clear positions 12 and 15.
+    std::map<int, uint8_t> kangaroo = plain;
+    kangaroo.erase(12);
+    kangaroo.erase(15);
+    run_program("maria_direct.bin", 0x44);
+    EXPECT_EQ(row_positions(33), coloured(kangaroo));
+}
+
+TEST(MariaProgram, DirectObjectsInTheOtherReadModes) {
+    struct {
+        uint8_t ctrl;
+        int position;
+        uint8_t left, right;
+    } cases[] = {
+        {0x43, 10, 0x86, 0x86},  // 0x07: colour 2 of palette 1 twice
+        {0x43, 15, BG, 0x86},    // 0x05
+        {0x43, 40, 0x96, BG},    // 0x16
+        {0x42, 50, 0x81, 0x83},  // 0x0D: bit 3 shared, bit 1 clear, bit 0 set
+        {0x42, 40, 0x92, BG},    // 0x16
+        {0x42, 1, 0x93, 0x93},   // 0x1B
+    };
+    for (const auto& c : cases) {
+        run_program("maria_direct.bin", c.ctrl);
+        EXPECT_EQ(pixel(33, 2 * c.position), c.left) << "ctrl " << int(c.ctrl) << " position " << c.position;
+        EXPECT_EQ(pixel(33, 2 * c.position + 1), c.right) << "ctrl " << int(c.ctrl) << " position " << c.position;
+    }
+    // Read mode 1 never writes a row: the picture stays as reset left it.
+    run_program("maria_direct.bin", 0x41);
+    for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x) ASSERT_EQ(pixel(33, x), 0) << "column " << x;
+}
+
+TEST(MariaProgram, HoleyZones) {
+    // Two-line zones drawing one byte at position 20. Pages 0x90 and 0x88, which the
+    // holes can hide, hold 0x55 (colour 1); 0x8F holds 0xFF and 0x87 0xAA.
+    run_program("maria_holey.bin", 0x40);
+    const struct {
+        uint32_t row;
+        uint8_t colour;  // of positions 20-23, BG meaning a hole
+    } rows[] = {
+        {33, BG}, {34, 0x83},    // H16: 0x9000 hidden, 0x8F00 drawn
+        {35, BG}, {36, 0x82},    // H8: 0x8800 hidden, 0x8700 drawn
+        {37, 0x81}, {38, 0x83},  // no holes
+        {39, 0x81}, {40, 0x82},  // H16 does not hide 0x8800
+    };
+    for (const auto& r : rows) {
+        std::map<int, uint8_t> expected;
+        if (r.colour != BG)
+            for (int i = 20; i < 24; ++i) expected[i] = r.colour;
+        EXPECT_EQ(row_positions(r.row), expected) << "row " << r.row;
+    }
+}
+
+TEST(MariaProgram, IndirectCharacters) {
+    // Palette 3 characters from CHARBASE 0xC0 in a two-line zone; the first line
+    // reads page 0xC1, the second 0xC0 (bytes as in maria_chars.s).
+    auto expand = [](std::initializer_list<uint8_t> bytes) {
+        std::map<int, uint8_t> m;
+        int pos = 8;
+        for (uint8_t b : bytes)
+            for (int s = 6; s >= 0; s -= 2, ++pos)
+                if ((b >> s) & 3) m[pos] = colour_of(uint8_t(0x0C | ((b >> s) & 3)));
+        return m;
+    };
+    run_program("maria_chars.bin", 0x40);
+    EXPECT_EQ(row_positions(33), expand({0x55, 0xAA, 0xFF}));
+    EXPECT_EQ(row_positions(34), expand({0xC0, 0x30, 0xFF}));
+    run_program("maria_chars.bin", 0x50);
+    EXPECT_EQ(row_positions(33), expand({0x55, 0xAA, 0xAA, 0x55, 0xFF, 0xFF}));
+    EXPECT_EQ(row_positions(34), expand({0xC0, 0x03, 0x30, 0x0C, 0xFF, 0x55}));
+}
+
+TEST(MariaProgram, DliChangesTheBackgroundFromItsZoneOn) {
+    // DLIs on the first entry (line 16) and on the third, whose zone starts on
+    // line 48: its DLI runs on line 47 after that line was shown, so row 32 is
+    // the first one in the new colour. Handlers alternate 0x40 and 0x1C.
+    const int frames = 3;
+    run_program("maria_dli.bin", 0x40, frames);
+    EXPECT_EQ(Memory::ram_array[0x41], 2 * frames);  // DLIs taken
+    for (uint32_t r = 10; r <= 232; ++r) {
+        uint8_t expected = r < 32 ? 0x40 : 0x1C;
+        for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x)
+            ASSERT_EQ(pixel(r, x), expected) << "row " << r << " column " << x;
+    }
+}
+
+}  // namespace
