@@ -1,7 +1,153 @@
-// Placeholder until zip access lands.
 #include "core/Archive.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Logger.h"
+
 namespace Archive {
-uint32_t uncompressed_size(const std::string&) { return 0; }
-bool extract_first(const std::string&, uint8_t*, uint32_t) { return false; }
-bool compress(const std::string&, const std::string&, const uint8_t*, uint32_t) { return false; }
+
+namespace {
+
+const char* const MODULE = "Archive";
+constexpr uLong NAME_BUFFER_SIZE = 128;
+
+void report(const std::string& message) { Logger::error(message, MODULE); }
+
+void report_result(int result) { report("Result: " + std::to_string(result)); }
+
+}  // namespace
+
+uint32_t uncompressed_size(const std::string& filename) {
+    if (filename.empty()) {
+        report("Zip filename is invalid.");
+        return 0;
+    }
+    unzFile zip = unzOpen(filename.c_str());
+    if (!zip) {
+        report("Filename " + filename + " is not a valid zip file.");
+        return 0;
+    }
+    int result = unzGoToFirstFile(zip);
+    if (result != UNZ_OK) {
+        report("Failed to find the first file within the zip file.");
+        report_result(result);
+        unzClose(zip);
+        return 0;
+    }
+    unz_file_info info;
+    char name[NAME_BUFFER_SIZE];
+    result = unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    if (result != UNZ_OK) {
+        report("Failed to retrieve the current zipped file info.");
+        report_result(result);
+        unzClose(zip);
+        return 0;
+    }
+    unzClose(zip);
+    // Saturate rather than wrap: a wrapped size would pass for a small entry.
+    if (info.uncompressed_size > 0xFFFFFFFFul) return 0xFFFFFFFFu;
+    return uint32_t(info.uncompressed_size);
 }
+
+bool extract_first(const std::string& filename, uint8_t* buffer, uint32_t size) {
+    if (filename.empty()) {
+        report("Zip filename is invalid.");
+        return false;
+    }
+    if (!buffer) {
+        report("Data parameter is invalid.");
+        return false;
+    }
+    unzFile zip = unzOpen(filename.c_str());
+    if (!zip) {
+        report("Filename " + filename + " is not a valid zip file.");
+        return false;
+    }
+    int result = unzGoToFirstFile(zip);
+    if (result != UNZ_OK) {
+        report("Failed to find the first file within the zip file " + filename + ".");
+        report_result(result);
+        unzClose(zip);
+        return false;
+    }
+    result = unzOpenCurrentFile(zip);
+    if (result != UNZ_OK) {
+        report("Failed to open the first file within the zip file " + filename + ".");
+        report_result(result);
+        unzClose(zip);
+        return false;
+    }
+    int got = unzReadCurrentFile(zip, buffer, size);
+    bool ok = got >= 0 && uint32_t(got) == size;
+    if (!ok) {
+        report("Failed to read first file data within the zip file " + filename + ".");
+        report_result(got);
+    }
+    unzCloseCurrentFile(zip);
+    unzClose(zip);
+    return ok;
+}
+
+bool compress(const std::string& filename, const std::string& entry_name, const uint8_t* data,
+              uint32_t size) {
+    if (filename.empty()) {
+        report("Zip filename is invalid.");
+        return false;
+    }
+    if (entry_name.empty()) {
+        report("Filename is invalid.");
+        return false;
+    }
+    if (!data) {
+        report("Data parameter is invalid.");
+        return false;
+    }
+    // Built beside the target and renamed over it only when complete, so a
+    // failure never costs the archive that was there before.
+    const std::string temporary = filename + ".tmp";
+    zipFile zip = zipOpen(temporary.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) {
+        report("Failed to create the zip file " + filename + ".");
+        return false;
+    }
+    zip_fileinfo info;
+    std::memset(&info, 0, sizeof info);
+    info.dosDate = 1;
+    int result = zipOpenNewFileInZip(zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0,
+                                     nullptr, Z_DEFLATED, 9);
+    if (result != ZIP_OK) {
+        report("Failed to open a new file within the zip file " + filename + ".");
+        report_result(result);
+        zipClose(zip, "Failed to compress.");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    result = zipWriteInFileInZip(zip, data, size);
+    if (result != ZIP_OK) {
+        report("Failed to write data to the zip file " + filename + ".");
+        zipCloseFileInZip(zip);
+        zipClose(zip, "Failed to compress.");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    // The entry's sizes and the central directory are written by these two.
+    result = zipCloseFileInZip(zip);
+    int closed = zipClose(zip, "Comment");
+    if (result != ZIP_OK || closed != ZIP_OK) {
+        report("Failed to write data to the zip file " + filename + ".");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), filename.c_str()) != 0) {
+        report("Failed to create the zip file " + filename + ".");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Archive

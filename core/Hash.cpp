@@ -1,5 +1,93 @@
-// Placeholder until MD5 lands.
 #include "core/Hash.h"
+
+#include <cstring>
+
 namespace Hash {
-std::string md5_hex(const uint8_t*, uint32_t) { return std::string(32, '0'); }
+
+namespace {
+
+// Per-round shift amounts, four per round group.
+constexpr uint8_t SHIFTS[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                                5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                                4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                                6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+
+// floor(abs(sin(i + 1)) * 2^32).
+constexpr uint32_t SINES[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613,
+    0xfd469501, 0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193,
+    0xa679438e, 0x49b40821, 0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d,
+    0x02441453, 0xd8a1e681, 0xe7d3fbc8, 0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed,
+    0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a, 0xfffa3942, 0x8771f681, 0x6d9d6122,
+    0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70, 0x289b7ec6, 0xeaa127fa,
+    0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665, 0xf4292244,
+    0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
+    0xeb86d391};
+
+inline uint32_t rotate_left(uint32_t v, uint32_t n) { return (v << n) | (v >> (32 - n)); }
+
+void transform(uint32_t state[4], const uint8_t block[64]) {
+    uint32_t m[16];
+    // Words are little-endian whatever the host is (the handheld's MIPS may not be).
+    for (int i = 0; i < 16; ++i) {
+        m[i] = uint32_t(block[i * 4]) | uint32_t(block[i * 4 + 1]) << 8 |
+               uint32_t(block[i * 4 + 2]) << 16 | uint32_t(block[i * 4 + 3]) << 24;
+    }
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (uint32_t i = 0; i < 64; ++i) {
+        uint32_t f, g;
+        if (i < 16) {
+            f = (b & c) | (~b & d);
+            g = i;
+        } else if (i < 32) {
+            f = (b & d) | (c & ~d);
+            g = (5 * i + 1) & 15;
+        } else if (i < 48) {
+            f = b ^ c ^ d;
+            g = (3 * i + 5) & 15;
+        } else {
+            f = c ^ (b | ~d);
+            g = (7 * i) & 15;
+        }
+        uint32_t next = b + rotate_left(a + f + SINES[i] + m[g], SHIFTS[i]);
+        a = d;
+        d = c;
+        c = b;
+        b = next;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
 }
+
+}  // namespace
+
+std::string md5_hex(const uint8_t* bytes, uint32_t length) {
+    uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    uint32_t whole = length / 64;
+    for (uint32_t i = 0; i < whole; ++i) transform(state, bytes + size_t(i) * 64);
+
+    // The tail, the 0x80 marker and the bit count take one or two more blocks.
+    uint8_t tail[128] = {};
+    uint32_t rest = length % 64;
+    if (rest) std::memcpy(tail, bytes + size_t(whole) * 64, rest);
+    tail[rest] = 0x80;
+    uint32_t tail_size = rest < 56 ? 64 : 128;
+    uint64_t bits = uint64_t(length) * 8;
+    for (int i = 0; i < 8; ++i) tail[tail_size - 8 + i] = uint8_t(bits >> (8 * i));
+    transform(state, tail);
+    if (tail_size == 128) transform(state, tail + 64);
+
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string hex(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        uint8_t byte = uint8_t(state[i / 4] >> (8 * (i % 4)));
+        hex[i * 2] = DIGITS[byte >> 4];
+        hex[i * 2 + 1] = DIGITS[byte & 15];
+    }
+    return hex;
+}
+
+}  // namespace Hash

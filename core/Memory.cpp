@@ -27,16 +27,15 @@ bool range_ok(uint16_t address, uint16_t size) {
 
 void store(uint16_t address, uint16_t size, const uint8_t* data) {
     if (!data || !range_ok(address, size)) return;
-    uint32_t count = size & ~3u;  // whole 32-bit words only
-    std::memcpy(ram_array + address, data, count);
-    std::memset(read_only + address, 1, count);
+    // A trailing remainder is copied too: an odd-sized image still reaches 0xFFFF.
+    std::memcpy(ram_array + address, data, size);
+    std::memset(read_only + address, 1, size);
 }
 
 void clear(uint16_t address, uint16_t size) {
     if (!range_ok(address, size)) return;
-    uint32_t count = size & ~3u;
-    std::memset(ram_array + address, 0, count);
-    std::memset(read_only + address, 0, count);
+    std::memset(ram_array + address, 0, size);
+    std::memset(read_only + address, 0, size);
 }
 
 uint8_t read_timer(uint16_t address) {

@@ -106,6 +106,13 @@ TEST_F(MemoryTest, StoreAndClearBounds) {
     Memory::write(0x1000, 0x00);  // now routed to the cartridge, not stored
     EXPECT_EQ(Memory::ram_array[0x1000], 0xA5);
 
+    // An odd-sized image keeps its last bytes (its vectors end at 0xFFFF).
+    Memory::reset();
+    Memory::store(0xFF7F, 129, rom.data());
+    EXPECT_EQ(Memory::ram_array[0xFFFF], 0xA5);
+    EXPECT_EQ(Memory::read_only[0xFFFF], 1);
+    EXPECT_EQ(Memory::read_only[0xFF7E], 0);
+
     Memory::clear(0x4000, 0x4000);
     EXPECT_EQ(Memory::read_only[0x4000], 0);
     EXPECT_EQ(Memory::read_only[0x7FFF], 0);

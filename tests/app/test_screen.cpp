@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/screen.h"
+#include "core/Maria.h"
+#include "core/Region.h"
+
+namespace {
+
+class ScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
+        ASSERT_NE(screen_surface, nullptr);
+    }
+    static void TearDownTestSuite() { SDL_Quit(); }
+    void SetUp() override {
+        std::memset(&app_state, 0, sizeof app_state);
+        app_state.speed_limiter = 0;
+        Region::reset();
+        build_screen_palette();
+    }
+    static uint16_t pixel(int x, int y) {
+        return static_cast<uint16_t*>(screen_surface->pixels)[y * screen_surface->pitch / 2 + x];
+    }
+    // Every visible FrameBuffer byte set to one colour value.
+    static void paint(uint8_t colour) {
+        std::memset(Maria::frame_buffer + 10 * Maria::FRAME_WIDTH, colour, 223 * Maria::FRAME_WIDTH);
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenTest, VisibleAreaLandsOnRowsEightTo230) {
+    SDL_FillRect(screen_surface, nullptr, 0x1234);
+    for (int r = 0; r < 242; ++r)
+        for (int x = 0; x < 320; ++x) Maria::frame_buffer[r * 320 + x] = uint8_t(r + x);
+    present_frame();
+    // Screen row 8 + i shows FrameBuffer row 10 + i (scanline 26 + i).
+    for (int i : {0, 1, 100, 222})
+        for (int x : {0, 1, 2, 3, 159, 318, 319})
+            ASSERT_EQ(pixel(x, 8 + i), screen_palette[uint8_t(10 + i + x)]) << i << "," << x;
+    EXPECT_EQ(pixel(5, 7), 0x1234);
+    EXPECT_EQ(pixel(5, 231), 0x1234);
+    EXPECT_EQ(pixel(5, 0), 0x1234);
+}
+
+TEST_F(ScreenTest, FrameSkipPresentsOneFrameInThree) {
+    app_state.skip_max_frame = 2;
+    std::string shown;
+    for (int frame = 1; frame <= 7; ++frame) {
+        paint(uint8_t(frame));
+        present_frame();
+        shown += pixel(0, 8) == screen_palette[frame] ? 'P' : '-';
+        // Mark the screen so a skipped frame is visible as unchanged.
+        SDL_FillRect(screen_surface, nullptr, 0);
+    }
+    EXPECT_EQ(shown, "P--P--P");
+}
+
+TEST_F(ScreenTest, ScreenshotsCycleThroughTenNumbers) {
+    char pattern[] = "/tmp/screen_homeXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string home = pattern;
+    mkdir((home + "/scr").c_str(), 0755);
+    std::strcpy(app_state.home_dir, home.c_str());
+    request_screenshot();
+    for (int i = 0; i < 9; ++i) present_frame();
+    struct stat st;
+    EXPECT_NE(stat((home + "/scr/screenshot_0.png").c_str(), &st), 0);  // not yet
+    present_frame();  // the tenth presented frame writes it
+    EXPECT_EQ(stat((home + "/scr/screenshot_0.png").c_str(), &st), 0);
+    EXPECT_EQ(app_state.screenshot_index, 1);
+    for (int i = 1; i < 11; ++i) take_screenshot();
+    EXPECT_EQ(app_state.screenshot_index, 1);  // 0..9 then 0 again
+    EXPECT_EQ(stat((home + "/scr/screenshot_9.png").c_str(), &st), 0);
+}

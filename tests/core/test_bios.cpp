@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Archive.h"
+#include "core/Bios.h"
+#include "core/Cartridge.h"
+#include "core/Logger.h"
+#include "core/Memory.h"
+#include "core/Zenthorix.h"
+
+namespace {
+
+std::vector<uint8_t> bios_bytes(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 17 + (i >> 8) + 1);
+    return v;
+}
+
+std::vector<uint8_t> read_all(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    return bytes;
+}
+
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!bytes.empty()) {
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
+    std::fclose(f);
+}
+
+// Both size records of the one entry claim `extra` bytes it does not hold.
+void claim_more_than_stored(const std::string& path, uint32_t extra) {
+    std::vector<uint8_t> z = read_all(path);
+    auto word = [&](size_t at) {
+        return z[at] | z[at + 1] << 8 | z[at + 2] << 16 | uint32_t(z[at + 3]) << 24;
+    };
+    int patched = 0;
+    for (size_t i = 0; i + 4 <= z.size(); ++i) {
+        size_t at = word(i) == 0x04034b50 ? i + 22 : word(i) == 0x02014b50 ? i + 24 : 0;
+        if (!at) continue;
+        uint32_t v = word(at) + extra;
+        for (int b = 0; b < 4; ++b) z[at + b] = uint8_t(v >> (8 * b));
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    write_all(path, z);
+}
+
+// Every test leaves the BIOS off and empty: the rest of the suite boots
+// cartridges directly.
+class BiosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zen_bios_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        Bios::enabled = false;
+        Bios::release();
+        Logger::clear();
+        Memory::reset();
+    }
+    void TearDown() override {
+        Bios::enabled = false;
+        Bios::release();
+        Memory::reset();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(BiosTest, ImageEndsAtTheTopOfMemory) {
+    struct Case {
+        uint32_t size;
+        uint16_t address;
+    } cases[] = {{4096, 0xF000}, {16384, 0xC000}, {65532, 0x0004}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string file = path("7800.rom");
+        std::vector<uint8_t> image = bios_bytes(c.size);
+        write_all(file, image);
+        ASSERT_TRUE(Bios::load_file(file));
+        EXPECT_EQ(Bios::size, c.size);
+        EXPECT_EQ(Bios::filename, file);
+        EXPECT_EQ(Logger::last_info(), "Opening bios file " + file + ".");
+
+        Memory::reset();
+        Bios::store();  // not enabled: nothing
+        EXPECT_EQ(Memory::ram_array[0xFFFF], 0);
+
+        Bios::enabled = true;
+        Bios::store();
+        EXPECT_EQ(0, std::memcmp(Memory::ram_array + c.address, image.data(), c.size));
+        EXPECT_EQ(Memory::read_only[c.address], 1);
+        EXPECT_EQ(Memory::read_only[0xFFFF], 1);
+        if (c.address > 0x4000) {
+            EXPECT_EQ(Memory::ram_array[c.address - 1], 0);
+        }
+        Bios::enabled = false;
+    }
+}
+
+TEST_F(BiosTest, ZippedImageLoadsItsFirstEntry) {
+    const std::string file = path("7800.rom");
+    std::vector<uint8_t> image = bios_bytes(4096);
+    ASSERT_TRUE(Archive::compress(file, "7800.bin", image.data(), uint32_t(image.size())));
+    ASSERT_TRUE(Bios::load_file(file));
+    ASSERT_EQ(Bios::size, 4096);
+    EXPECT_EQ(0, std::memcmp(Bios::data, image.data(), image.size()));
+}
+
+TEST_F(BiosTest, EmptyFileLoadsAndMapsNothing) {
+    const std::string file = path("7800.rom");
+    write_all(file, {});
+    ASSERT_TRUE(Bios::load_file(file));
+    EXPECT_EQ(Bios::size, 0);
+    Bios::enabled = true;
+    Bios::store();
+    for (uint32_t a = 0; a < 0x4000; ++a) ASSERT_EQ(Memory::read_only[a], 0) << a;
+    EXPECT_EQ(Memory::ram_array[0xFFFF], 0);
+}
+
+TEST_F(BiosTest, ImagesOver65535BytesAreRefused) {
+    const std::string plain = path("big.rom");
+    const std::string zipped = path("big.zip");
+    std::vector<uint8_t> image = bios_bytes(65536);
+    write_all(plain, image);
+    std::vector<uint8_t> bigger = bios_bytes(70000);
+    ASSERT_TRUE(Archive::compress(zipped, "7800.bin", bigger.data(), uint32_t(bigger.size())));
+    for (const std::string& file : {plain, zipped}) {
+        SCOPED_TRACE(file);
+        write_all(path("ok.rom"), bios_bytes(4096));
+        ASSERT_TRUE(Bios::load_file(path("ok.rom")));
+        EXPECT_FALSE(Bios::load_file(file));
+        EXPECT_EQ(Logger::last_error(), "Failed to read the bios data.");
+        EXPECT_EQ(Logger::last_module(), "Bios");
+        EXPECT_EQ(Bios::data, nullptr);
+        EXPECT_EQ(Bios::size, 0);
+    }
+}
+
+TEST_F(BiosTest, LoadFailures) {
+    write_all(path("ok.rom"), bios_bytes(4096));
+    ASSERT_TRUE(Bios::load_file(path("ok.rom")));
+
+    // An empty path keeps the image held so far.
+    EXPECT_FALSE(Bios::load_file(""));
+    EXPECT_EQ(Logger::last_error(), "Bios filename is invalid.");
+    EXPECT_EQ(Logger::last_module(), "Bios");
+    EXPECT_NE(Bios::data, nullptr);
+
+    const std::string missing = path("7800.rom");
+    EXPECT_FALSE(Bios::load_file(missing));
+    EXPECT_EQ(Logger::last_error(), "Failed to open the bios file " + missing + " for reading.");
+    EXPECT_EQ(Bios::data, nullptr);
+    EXPECT_FALSE(Bios::enabled);
+
+    // An archive whose entry cannot be read in full.
+    const std::string broken = path("broken.rom");
+    std::vector<uint8_t> image = bios_bytes(4096);
+    ASSERT_TRUE(Archive::compress(broken, "7800.bin", image.data(), uint32_t(image.size())));
+    claim_more_than_stored(broken, 100);
+    ASSERT_NE(Archive::uncompressed_size(broken), 0u);
+    ASSERT_TRUE(Bios::load_file(path("ok.rom")));
+    EXPECT_FALSE(Bios::load_file(broken));
+    EXPECT_EQ(Logger::last_error(), "Failed to read the bios data.");
+    EXPECT_EQ(Bios::data, nullptr);
+}
+
+TEST_F(BiosTest, ReleaseKeepsTheFilename) {
+    const std::string file = path("7800.rom");
+    write_all(file, bios_bytes(4096));
+    ASSERT_TRUE(Bios::load_file(file));
+    Bios::release();
+    EXPECT_EQ(Bios::data, nullptr);
+    EXPECT_EQ(Bios::size, 0);
+    EXPECT_EQ(Bios::filename, file);
+}
+
+// Our own BIOS marks RAM, then maps the cartridge with INPTCTRL and jumps
+// through the cartridge's reset vector; the cartridge marks RAM in turn.
+TEST_F(BiosTest, BiosHandsOverToTheCartridge) {
+    std::vector<uint8_t> cart = read_all(std::string(TEST_ROM_DIR) + "/bios_cart.bin");
+    ASSERT_EQ(cart.size(), 0x8000u);
+    Cartridge::type = CART_LINEAR;
+    Cartridge::pokey = 0;
+    Cartridge::flags = 0;
+    ASSERT_TRUE(Cartridge::load_buffer(cart.data(), uint32_t(cart.size())));
+    ASSERT_TRUE(Bios::load_file(std::string(TEST_ROM_DIR) + "/bios_boot.bin"));
+    ASSERT_EQ(Bios::size, 4096);
+    std::vector<uint8_t> bios = read_all(std::string(TEST_ROM_DIR) + "/bios_boot.bin");
+    Bios::enabled = true;
+
+    Zenthorix::reset();
+    // The reset maps the BIOS, not the cartridge.
+    EXPECT_EQ(0, std::memcmp(Memory::ram_array + 0xF000, bios.data(), 4096));
+    EXPECT_EQ(Memory::ram_array[0x8000], 0);
+
+    ConsoleInput input{};
+    Zenthorix::execute_frame(input);
+    EXPECT_EQ(Memory::ram_array[0x1820], 0xB1);
+    EXPECT_EQ(Memory::ram_array[0x1821], 0xC5);
+    EXPECT_EQ(0, std::memcmp(Memory::ram_array + 0x8000, cart.data(), cart.size()));
+
+    Bios::enabled = false;
+    Bios::release();
+}
+
+// Without a BIOS the reset maps the cartridge at once.
+TEST_F(BiosTest, NoBiosBootsTheCartridgeDirectly) {
+    EXPECT_FALSE(Bios::load_file(path("7800.rom")));
+    EXPECT_FALSE(Bios::enabled);
+    std::vector<uint8_t> cart = read_all(std::string(TEST_ROM_DIR) + "/bios_cart.bin");
+    Cartridge::type = CART_LINEAR;
+    Cartridge::pokey = 0;
+    Cartridge::flags = 0;
+    ASSERT_TRUE(Cartridge::load_buffer(cart.data(), uint32_t(cart.size())));
+    Zenthorix::reset();
+    EXPECT_EQ(0, std::memcmp(Memory::ram_array + 0x8000, cart.data(), cart.size()));
+}
