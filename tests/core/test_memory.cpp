@@ -110,8 +110,10 @@ TEST_F(MemoryTest, StoreAndClearBounds) {
     Memory::reset();
     Memory::store(0xFF7F, 129, rom.data());
     EXPECT_EQ(Memory::ram_array[0xFFFF], 0xA5);
-    EXPECT_EQ(Memory::read_only[0xFFFF], 1);
-    EXPECT_EQ(Memory::read_only[0xFF7E], 0);
+    EXPECT_EQ(Memory::ram_array[0xFF7E], 0);
+    Memory::store(0x3000, 5, rom.data());
+    EXPECT_EQ(Memory::read_only[0x3004], 1);
+    EXPECT_EQ(Memory::read_only[0x3005], 0);
 
     Memory::clear(0x4000, 0x4000);
     EXPECT_EQ(Memory::read_only[0x4000], 0);
