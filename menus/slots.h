@@ -7,3 +7,7 @@ int save_slot(int n);                // 0 when the state was written
 int delete_slot(int n);              // 0 when the state file was removed
 int quick_load_slot();               // -1 when the current slot is empty
 int quick_save_slot();
+
+// "<home>/save/sav_<game>_<n><extension>" into out (PATH_LENGTH bytes);
+// false when n is no slot or the path would not fit.
+bool slot_file_path(char* out, int n, const char* extension);
