@@ -1,0 +1,517 @@
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <minizip/unzip.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Archive.h"
+#include "core/Bios.h"
+#include "core/Bridge.h"
+#include "core/Cartridge.h"
+#include "core/Cpu6502.h"
+#include "core/Database.h"
+#include "core/Logger.h"
+#include "core/Memory.h"
+#include "core/Zenthorix.h"
+
+namespace {
+
+const std::string RAM_ROM = std::string(TEST_ROM_DIR) + "/state_ram.a78";  // type 3
+const std::string ROM_ROM = std::string(TEST_ROM_DIR) + "/state_rom.a78";  // type 1
+
+std::vector<uint8_t> read_all(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    return bytes;
+}
+
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!bytes.empty()) {
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
+    std::fclose(f);
+}
+
+std::vector<std::string> list_dir(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) {
+                names.push_back(e->d_name);
+            }
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The single entry of an archive: its name and bytes.
+struct ZipEntry {
+    long count = -1;
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+ZipEntry read_zip(const std::string& path) {
+    ZipEntry z;
+    unzFile zip = unzOpen(path.c_str());
+    if (!zip) return z;
+    unz_global_info global;
+    if (unzGetGlobalInfo(zip, &global) == UNZ_OK) z.count = long(global.number_entry);
+    unz_file_info info;
+    char name[256] = {};
+    if (unzGoToFirstFile(zip) == UNZ_OK &&
+        unzGetCurrentFileInfo(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) ==
+            UNZ_OK &&
+        unzOpenCurrentFile(zip) == UNZ_OK) {
+        z.name = name;
+        z.bytes.resize(info.uncompressed_size);
+        int got = unzReadCurrentFile(zip, z.bytes.data(), unsigned(z.bytes.size()));
+        z.bytes.resize(got > 0 ? size_t(got) : 0);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return z;
+}
+
+// Everything of the machine that a load may change.
+struct Machine {
+    uint8_t a, x, y, p, s;
+    uint16_t pc;
+    uint8_t bank;
+    uint32_t line_cycles;
+    bool active;
+    std::vector<uint8_t> memory, read_only;
+
+    static Machine now() {
+        Machine m;
+        m.a = Cpu6502::a;
+        m.x = Cpu6502::x;
+        m.y = Cpu6502::y;
+        m.p = Cpu6502::p;
+        m.s = Cpu6502::s;
+        m.pc = Cpu6502::pc;
+        m.bank = Cartridge::bank;
+        m.line_cycles = Zenthorix::line_cycles;
+        m.active = Zenthorix::active;
+        m.memory.assign(Memory::ram_array, Memory::ram_array + Memory::MEMORY_SIZE);
+        m.read_only.assign(Memory::read_only, Memory::read_only + Memory::MEMORY_SIZE);
+        return m;
+    }
+};
+
+// The first address where two memory images differ, or -1.
+long first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    auto mismatch = std::mismatch(a.begin(), a.end(), b.begin());
+    return mismatch.first == a.end() ? -1 : long(mismatch.first - a.begin());
+}
+
+// What a state restores: registers, bank and the mapped memory.
+void expect_restored(const Machine& want) {
+    Machine got = Machine::now();
+    EXPECT_EQ(int(got.a), int(want.a));
+    EXPECT_EQ(int(got.x), int(want.x));
+    EXPECT_EQ(int(got.y), int(want.y));
+    EXPECT_EQ(int(got.p), int(want.p));
+    EXPECT_EQ(int(got.s), int(want.s));
+    EXPECT_EQ(got.pc, want.pc);
+    EXPECT_EQ(int(got.bank), int(want.bank));
+    EXPECT_EQ(first_difference(got.memory, want.memory), -1);
+    EXPECT_EQ(first_difference(got.read_only, want.read_only), -1);
+}
+
+// A failed load leaves even what a state does not hold.
+void expect_untouched(const Machine& want) {
+    expect_restored(want);
+    EXPECT_EQ(Zenthorix::line_cycles, want.line_cycles);
+    EXPECT_EQ(Zenthorix::active, want.active);
+}
+
+void run_frames(int n) {
+    ConsoleInput input{};
+    for (int i = 0; i < n; ++i) Zenthorix::execute_frame(input);
+}
+
+// An image with the signature, a valid layout and the given digest.
+std::vector<uint8_t> forged_state(uint32_t size, const std::string& digest) {
+    std::vector<uint8_t> v(size, 0x33);
+    std::memcpy(v.data(), "ZEN-THORIX STATE", 16);
+    std::fill(v.begin() + 21, v.begin() + 53, 0);
+    std::memcpy(v.data() + 21, digest.data(), std::min<size_t>(digest.size(), 32));
+    return v;
+}
+
+// Sets or clears the immutable attribute, which holds even for root.
+bool set_immutable(const std::string& path, bool on) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int attr = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &attr) == 0;
+    if (ok) {
+        attr = on ? attr | FS_IMMUTABLE_FL : attr & ~FS_IMMUTABLE_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &attr) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+class StateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zen_state_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        saved_database = Database::filename;
+        Database::filename = dir + "/no.dat";
+        Bios::enabled = false;
+        Bios::release();
+        Logger::clear();
+    }
+    void TearDown() override {
+        Bios::enabled = false;
+        Bios::release();
+        Database::filename = saved_database;
+        for (const std::string& d : locked) {
+            set_immutable(d, false);
+            ::chmod(d.c_str(), 0755);
+        }
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    // A game that has run a while: registers, banks and RAM all moved.
+    void start(const std::string& rom, int frames) {
+        ASSERT_EQ(bridge_load_cartridge(rom.c_str()), 0);
+        run_frames(frames);
+    }
+
+    // True when no file can be made in `d` any more.
+    bool lock(const std::string& d) {
+        locked.push_back(d);
+        ::chmod(d.c_str(), 0555);
+        if (::geteuid() == 0) set_immutable(d, true);
+        std::string probe = d + "/probe";
+        FILE* f = std::fopen(probe.c_str(), "wb");
+        if (!f) return true;
+        std::fclose(f);
+        std::remove(probe.c_str());
+        return false;
+    }
+
+    void expect_error(const std::string& message) {
+        EXPECT_EQ(Logger::last_error(), message);
+        EXPECT_EQ(Logger::last_module(), "Zenthorix");
+    }
+
+    std::string dir;
+    std::string saved_database;
+    std::vector<std::string> locked;
+};
+
+}  // namespace
+
+TEST_F(StateTest, RoundTripRestoresAFreshRun) {
+    struct Case {
+        const char* rom_name;
+        const std::string* rom;
+        bool compress;
+        uint32_t size;
+    } cases[] = {
+        {"ram plain", &RAM_ROM, false, Zenthorix::STATE_SIZE_WITH_RAM},
+        {"ram zipped", &RAM_ROM, true, Zenthorix::STATE_SIZE_WITH_RAM},
+        {"rom plain", &ROM_ROM, false, Zenthorix::STATE_SIZE},
+        {"rom zipped", &ROM_ROM, true, Zenthorix::STATE_SIZE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rom_name);
+        const std::string path = dir + "/round.sta";
+        start(*c.rom, 7);
+        const Machine saved = Machine::now();
+        ASSERT_TRUE(Zenthorix::save_state(path, c.compress));
+        if (c.compress) {
+            ZipEntry z = read_zip(path);
+            EXPECT_EQ(z.count, 1);
+            EXPECT_EQ(z.name, "Save.sav");
+            EXPECT_EQ(z.bytes.size(), c.size);
+        } else {
+            EXPECT_EQ(read_all(path).size(), c.size);
+        }
+
+        // A fresh run of the same game, at another point and in another bank.
+        start(*c.rom, 2);
+        Cartridge::select_bank(uint8_t((saved.bank + 3) & 7));
+        ASSERT_NE(first_difference(Machine::now().memory, saved.memory), -1);
+
+        ASSERT_TRUE(Zenthorix::load_state(path));
+        expect_restored(saved);
+        EXPECT_TRUE(Zenthorix::active);
+        EXPECT_EQ(Zenthorix::line_cycles, 6u);  // the reset's start of line 1
+        EXPECT_EQ(Logger::last_info(), "Loading game state from file " + path + ".");
+
+        // It runs on from the restored point: the counter keeps counting and
+        // the window shows the bank last selected.
+        const uint16_t count = uint16_t(saved.memory[0x40] | saved.memory[0x41] << 8);
+        run_frames(1);
+        EXPECT_NE(uint16_t(Memory::ram_array[0x40] | Memory::ram_array[0x41] << 8), count);
+        EXPECT_TRUE(std::equal(Memory::ram_array + 0x8000, Memory::ram_array + 0xC000,
+                               Cartridge::data + Cartridge::bank * Cartridge::BANK_SIZE));
+    }
+}
+
+TEST_F(StateTest, ImageLayout) {
+    start(RAM_ROM, 3);
+    Cpu6502::a = 0x11;
+    Cpu6502::x = 0x22;
+    Cpu6502::y = 0x33;
+    Cpu6502::p = 0xA5;
+    Cpu6502::s = 0xF7;
+    Cpu6502::pc = 0x1234;
+    Cartridge::select_bank(5);
+    const std::string plain = dir + "/plain.sta";
+    const std::string zipped = dir + "/zipped.sta";
+    ASSERT_TRUE(Zenthorix::save_state(plain, false));
+    EXPECT_EQ(Logger::last_info(), "Saving game state to file " + plain + ".");
+    ASSERT_TRUE(Zenthorix::save_state(zipped, true));
+
+    std::vector<uint8_t> image = read_all(plain);
+    ASSERT_EQ(image.size(), Zenthorix::STATE_SIZE_WITH_RAM);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 16), "ZEN-THORIX STATE");
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 16, image.begin() + 21),
+              (std::vector<uint8_t>{1, 0, 0, 0, 0}));
+    EXPECT_EQ(std::string(image.begin() + 21, image.begin() + 53), Cartridge::digest);
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 53, image.begin() + 61),
+              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xA5, 0xF7, 0x34, 0x12, 5}));
+    EXPECT_TRUE(std::equal(image.begin() + 61, image.begin() + 16445, Memory::ram_array));
+    EXPECT_TRUE(std::equal(image.begin() + 16445, image.end(), Memory::ram_array + 0x4000));
+    EXPECT_EQ(read_zip(zipped).bytes, image);  // the same image, only deflated
+
+    // Bytes 16-20 are not examined when loading.
+    const Machine saved = Machine::now();
+    std::fill(image.begin() + 16, image.begin() + 21, 0xEE);
+    write_all(plain, image);
+    start(RAM_ROM, 1);
+    ASSERT_TRUE(Zenthorix::load_state(plain));
+    expect_restored(saved);
+}
+
+TEST_F(StateTest, OtherTypesAcceptALongStateAndIgnoreItsTail) {
+    start(ROM_ROM, 4);
+    const Machine saved = Machine::now();
+    const std::string path = dir + "/long.sta";
+    ASSERT_TRUE(Zenthorix::save_state(path, false));
+    std::vector<uint8_t> image = read_all(path);
+    image.resize(Zenthorix::STATE_SIZE_WITH_RAM, 0x5A);
+    write_all(path, image);
+    start(ROM_ROM, 1);
+    ASSERT_TRUE(Zenthorix::load_state(path));
+    expect_restored(saved);  // 0x4000-0x7FFF stays unmapped, not 0x5A
+}
+
+TEST_F(StateTest, RefusedStatesLeaveTheRunningGameAlone) {
+    // Another game's genuine state.
+    const std::string other = dir + "/other.sta";
+    start(ROM_ROM, 2);
+    const std::string other_digest = Cartridge::digest;
+    ASSERT_TRUE(Zenthorix::save_state(other, true));
+
+    start(RAM_ROM, 5);
+    const std::string digest = Cartridge::digest;
+    ASSERT_NE(digest, other_digest);
+    const std::string own = dir + "/own.sta";
+    ASSERT_TRUE(Zenthorix::save_state(own, false));
+    const std::vector<uint8_t> full = read_all(own);
+    const std::vector<uint8_t> low_only(full.begin(), full.begin() + Zenthorix::STATE_SIZE);
+
+    // An archive whose entry claims 16445 bytes but holds fewer.
+    const std::string cut_zip = dir + "/cut.zip";
+    {
+        std::vector<uint8_t> part(low_only.begin(), low_only.begin() + 16000);
+        ASSERT_TRUE(Archive::compress(cut_zip, "Save.sav", part.data(), uint32_t(part.size())));
+        std::vector<uint8_t> z = read_all(cut_zip);
+        int patched = 0;
+        for (size_t i = 0; i + 30 < z.size(); ++i) {
+            uint32_t sig = z[i] | z[i + 1] << 8 | z[i + 2] << 16 | uint32_t(z[i + 3]) << 24;
+            size_t at = sig == 0x04034b50 ? i + 22 : sig == 0x02014b50 ? i + 24 : 0;
+            if (!at) continue;
+            z[at] = uint8_t(Zenthorix::STATE_SIZE);
+            z[at + 1] = uint8_t(Zenthorix::STATE_SIZE >> 8);
+            z[at + 2] = z[at + 3] = 0;
+            ++patched;
+        }
+        ASSERT_EQ(patched, 2);
+        write_all(cut_zip, z);
+        ASSERT_EQ(Archive::uncompressed_size(cut_zip), Zenthorix::STATE_SIZE);
+    }
+
+    std::vector<uint8_t> unsigned_state = full;
+    unsigned_state[0] = 'z';
+    std::vector<uint8_t> long_state = full;
+    long_state.resize(Zenthorix::STATE_SIZE + 1);
+
+    const std::string bad_size = "Save state file has an invalid size.";
+    const std::string not_state = "File is not a valid Zenthorix save state.";
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> plain;  // written as the file...
+        bool zipped;                 // ...or as the one entry of an archive
+        std::string path;            // overrides both when set
+        std::string message;
+    } cases[] = {
+        {"empty path", {}, false, "-", "Filename is invalid."},
+        {"missing file", {}, false, dir + "/missing.sta",
+         "Failed to open the file " + dir + "/missing.sta for reading."},
+        {"empty file", {}, false, "", bad_size},
+        {"one byte too many, refused before the signature", long_state, false, "", bad_size},
+        {"short type 3 state", low_only, false, "", bad_size},
+        {"short type 3 state zipped", low_only, true, "", bad_size},
+        {"wrong entry size zipped", long_state, true, "", bad_size},
+        {"entry shorter than it claims", {}, false, cut_zip, "Failed to read the file data."},
+        {"no signature", unsigned_state, false, "", not_state},
+        {"no signature zipped", unsigned_state, true, "", not_state},
+        {"another game's state", {}, false, other,
+         "Load state digest [" + other_digest + "] does not match loaded cartridge digest [" +
+             digest + "]."},
+        {"digest cut by a NUL", forged_state(Zenthorix::STATE_SIZE_WITH_RAM, digest.substr(0, 10)),
+         false, "",
+         "Load state digest [" + digest.substr(0, 10) +
+             "] does not match loaded cartridge digest [" + digest + "]."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = c.path;
+        if (path == "-") {
+            path.clear();
+        } else if (path.empty()) {
+            path = dir + "/case.sta";
+            std::remove(path.c_str());
+            if (c.zipped) {
+                ASSERT_TRUE(Archive::compress(path, "Save.sav", c.plain.data(),
+                                              uint32_t(c.plain.size())));
+            } else {
+                write_all(path, c.plain);
+            }
+        }
+        const Machine before = Machine::now();
+        Logger::clear();
+        EXPECT_FALSE(Zenthorix::load_state(path));
+        expect_error(c.message);
+        expect_untouched(before);
+        EXPECT_EQ(Cartridge::digest, digest);
+    }
+
+    // And the game's own state still loads after all that.
+    EXPECT_TRUE(Zenthorix::load_state(own));
+}
+
+TEST_F(StateTest, NoCartridgeNoLoad) {
+    start(RAM_ROM, 1);
+    const std::string path = dir + "/state.sta";
+    ASSERT_TRUE(Zenthorix::save_state(path, false));
+    const std::string digest = Cartridge::digest;
+    Cartridge::release();  // the digest is kept, but nothing is loaded
+    const Machine before = Machine::now();
+    EXPECT_FALSE(Zenthorix::load_state(path));
+    expect_error("Load state digest [" + digest +
+                 "] does not match loaded cartridge digest [].");
+    expect_untouched(before);
+}
+
+TEST_F(StateTest, LoadWithBiosMapsTheCartridge) {
+    start(RAM_ROM, 6);
+    const Machine saved = Machine::now();
+    const std::string path = dir + "/bios.sta";
+    ASSERT_TRUE(Zenthorix::save_state(path, true));
+
+    // A 4K BIOS that would sit at 0xF000 over the cartridge's fixed bank.
+    const std::string bios = dir + "/7800.rom";
+    write_all(bios, std::vector<uint8_t>(4096, 0x02));
+    ASSERT_TRUE(Bios::load_file(bios));
+    Bios::enabled = true;
+    ASSERT_EQ(bridge_load_cartridge(RAM_ROM.c_str()), 0);
+    ASSERT_EQ(Memory::ram_array[0xF000], 0x02);
+
+    ASSERT_TRUE(Zenthorix::load_state(path));
+    expect_restored(saved);
+    const uint16_t count = uint16_t(Memory::ram_array[0x40] | Memory::ram_array[0x41] << 8);
+    run_frames(1);
+    EXPECT_NE(uint16_t(Memory::ram_array[0x40] | Memory::ram_array[0x41] << 8), count);
+}
+
+TEST_F(StateTest, SaveFailuresKeepThePreviousState) {
+    start(RAM_ROM, 3);
+    EXPECT_FALSE(Zenthorix::save_state("", false));
+    expect_error("Filename is invalid.");
+
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "zipped" : "plain");
+        const std::string missing = dir + "/nowhere/state.sta";
+        EXPECT_FALSE(Zenthorix::save_state(missing, compress));
+        expect_error(compress ? "Failed to compress the save state data to the file " + missing + "."
+                              : "Failed to open the file " + missing + " for writing.");
+    }
+
+    // A folder that takes no new file, holding an older state.
+    const std::string locked_dir = dir + "/locked";
+    ASSERT_EQ(::mkdir(locked_dir.c_str(), 0755), 0);
+    const std::string old_path = locked_dir + "/sav_game_1.sta";
+    ASSERT_TRUE(Zenthorix::save_state(old_path, true));
+    const std::vector<uint8_t> old_bytes = read_all(old_path);
+    run_frames(2);
+    if (!lock(locked_dir)) GTEST_SKIP() << "cannot make a read-only folder here";
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "zipped" : "plain");
+        EXPECT_FALSE(Zenthorix::save_state(old_path, compress));
+        expect_error(compress
+                         ? "Failed to compress the save state data to the file " + old_path + "."
+                         : "Failed to open the file " + old_path + " for writing.");
+        EXPECT_EQ(read_all(old_path), old_bytes);
+        EXPECT_EQ(list_dir(locked_dir), std::vector<std::string>{"sav_game_1.sta"});
+    }
+}
+
+TEST_F(StateTest, WriteCutShortKeepsThePreviousState) {
+    start(RAM_ROM, 3);
+    const std::string path = dir + "/sav_game_2.sta";
+    ASSERT_TRUE(Zenthorix::save_state(path, false));
+    const std::vector<uint8_t> old_bytes = read_all(path);
+    run_frames(2);
+
+    // A file-size limit makes every write past 64 bytes fail, as a full disk would.
+    rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool plain = Zenthorix::save_state(path, false);
+    std::string plain_error = Logger::last_error();
+    bool zipped = Zenthorix::save_state(path, true);
+    std::string zipped_error = Logger::last_error();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(plain);
+    EXPECT_EQ(plain_error, "Failed to write the save state data to the file " + path + ".");
+    EXPECT_FALSE(zipped);
+    EXPECT_EQ(zipped_error, "Failed to compress the save state data to the file " + path + ".");
+    EXPECT_EQ(read_all(path), old_bytes);
+    EXPECT_EQ(list_dir(dir), std::vector<std::string>{"sav_game_2.sta"});
+}
