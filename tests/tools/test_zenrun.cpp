@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string ZENRUN = std::string(TEST_BINARY_DIR) + "/tools/zenrun";
+
+struct Result {
+    int status;
+    std::string out;
+    std::map<std::string, std::string> values;
+};
+
+Result zenrun(const std::string& args) {
+    Result r;
+    FILE* p = popen((ZENRUN + " " + args + " 2>&1").c_str(), "r");
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) r.out += buffer;
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t colon = line.find(": ");
+        if (colon != std::string::npos) r.values[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return r;
+}
+
+std::vector<char> slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string temp(const std::string& name) { return ::testing::TempDir() + "zenrun_" + name; }
+
+}  // namespace
+
+TEST(Zenrun, PrintsTheMachineAfterTheLastFrame) {
+    Result r = zenrun("--frames 30 " + std::string(DEFAULT_CART));
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* key : {"digest", "type", "pokey", "frames", "frame_md5", "a", "x", "y", "p", "s",
+                            "pc", "tia_md5", "pokey_md5", "fps"})
+        EXPECT_EQ(r.values.count(key), 1u) << key;
+    EXPECT_EQ(r.values["frames"], "30");
+    EXPECT_EQ(r.values["digest"].size(), 32u);
+    EXPECT_EQ(r.values["pc"].size(), 4u);
+}
+
+TEST(Zenrun, BadArgumentsAndFilesFailWithOneLine) {
+    for (const std::string& args :
+         {std::string("--frames x ") + DEFAULT_CART, std::string("--bogus ") + DEFAULT_CART,
+          std::string("--press J1_NOSE@1-2 ") + DEFAULT_CART, std::string("--press J1_UP@5-2 ") + DEFAULT_CART,
+          std::string(""), std::string("/no/such/cartridge.a78"),
+          std::string("--load-state /no/such/state.sta ") + DEFAULT_CART}) {
+        Result r = zenrun(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
+    }
+}
+
+TEST(Zenrun, StateSavedAtAFrameLoadsBackExactly) {
+    const std::string state = temp("state.sta"), ram1 = temp("ram1.bin"), ram2 = temp("ram2.bin");
+    Result saved = zenrun("--frames 100 --save-state " + state + "@100 --ram " + ram1 + " " + DEFAULT_CART);
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    // No frame after the load: the registers are the restored ones.
+    Result loaded = zenrun("--frames 0 --load-state " + state + " --ram " + ram2 + " " + DEFAULT_CART);
+    ASSERT_EQ(loaded.status, 0) << loaded.out;
+    for (const char* key : {"a", "x", "y", "p", "s", "pc", "digest"})
+        EXPECT_EQ(saved.values[key], loaded.values[key]) << key;
+    std::vector<char> before = slurp(ram1), after = slurp(ram2);
+    ASSERT_EQ(before.size(), 65536u);
+    ASSERT_EQ(after.size(), 65536u);
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 0x4000, after.begin()));
+}
+
+TEST(Zenrun, WritesPictureSoundAndMemory) {
+    const std::string png = temp("frame.png"), wav = temp("sound.wav"), ram = temp("ram.bin");
+    Result r = zenrun("--frames 3 --png " + png + " --wav " + wav + " --ram " + ram + " " + DEFAULT_CART);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<char> p = slurp(png), w = slurp(wav);
+    ASSERT_GT(p.size(), 24u);
+    EXPECT_EQ(std::string(p.begin() + 1, p.begin() + 4), "PNG");
+    auto be32 = [&](size_t i) {
+        return (uint32_t(uint8_t(p[i])) << 24) | (uint32_t(uint8_t(p[i + 1])) << 16) |
+               (uint32_t(uint8_t(p[i + 2])) << 8) | uint8_t(p[i + 3]);
+    };
+    EXPECT_EQ(be32(16), 320u);  // the visible area: 320 x 223
+    EXPECT_EQ(be32(20), 223u);
+    EXPECT_EQ(w.size(), 44u + 3 * 524 * 2);  // 8-bit stereo, 524 samples a frame
+    EXPECT_EQ(slurp(ram).size(), 65536u);
+}
