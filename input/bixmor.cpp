@@ -1,13 +1,221 @@
-// Placeholder until the on-screen keyboard lands.
 #include "input/bixmor.h"
+
+#include <SDL/SDL_image.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "app/app.h"
+
 char bixmor_skins[BIXMOR_MAX_SKINS][256];
 int bixmor_skin_count;
 int bixmor_skin_index = -1;
-int bixmor_load_skin() { return 0; }
-void bixmor_reload_skin() {}
-void bixmor_attach(SDL_Surface*) {}
-void bixmor_move(int, int) {}
-uint32_t bixmor_input(const HostButtons&) { return 0; }
-void bixmor_draw(bool) {}
-bool bixmor_is_loaded() { return false; }
-bool bixmor_is_dirty() { return false; }
+
+namespace {
+
+const char* const SKIN_ROOT = "./graphics/";
+
+enum Picture { FULL, FADED, SELECTED };
+
+int selected_col = 1;
+int selected_row = 1;
+int page = 0;
+int shift = 0;
+uint32_t held_buttons = 0;
+bool dirty = true;
+int origin_x = 0;
+int origin_y = 0;
+SDL_Surface* target = nullptr;
+
+bool skins_need_scan = true;
+bool skin_loaded = false;
+SDL_Surface* pictures[4][3];
+
+constexpr uint32_t DPAD = BUTTON_UP | BUTTON_RIGHT | BUTTON_DOWN | BUTTON_LEFT;
+
+int layout() { return page * 2 + shift; }
+
+// Folder names in a stable order: ASCII letters without case, other bytes as signed values.
+bool skin_name_before(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const auto ca = static_cast<signed char>(*a >= 'a' && *a <= 'z' ? *a - 32 : *a);
+        const auto cb = static_cast<signed char>(*b >= 'a' && *b <= 'z' ? *b - 32 : *b);
+        if (ca != cb) return ca < cb;
+        if (ca == 0) return false;
+    }
+}
+
+// The subdirectories of path, "/" appended, hidden ones left out, sorted.
+int list_subdirectories(const char* path, int max_count, char (*names)[256]) {
+    DIR* dir = opendir(path);
+    if (!dir) return 0;
+    int count = 0;
+    while (count < max_count) {
+        const dirent* entry = readdir(dir);
+        if (!entry) break;
+        if (entry->d_name[0] == '.') continue;
+        if (std::strlen(entry->d_name) + 1 >= sizeof names[0]) continue;
+        char full[4096];
+        const int n = std::snprintf(full, sizeof full, "%s%s", path, entry->d_name);
+        struct stat st;
+        if (n < 0 || size_t(n) >= sizeof full || stat(full, &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        std::snprintf(names[count], sizeof names[0], "%s/", entry->d_name);
+        ++count;
+    }
+    closedir(dir);
+    int order[BIXMOR_MAX_SKINS];
+    for (int i = 0; i < count; ++i) order[i] = i;
+    std::sort(order, order + count,
+              [names](int a, int b) { return skin_name_before(names[a], names[b]); });
+    char sorted[BIXMOR_MAX_SKINS][256];
+    for (int i = 0; i < count; ++i) std::memcpy(sorted[i], names[order[i]], sizeof sorted[i]);
+    std::memcpy(names, sorted, sizeof sorted[0] * size_t(count));
+    return count;
+}
+
+void free_pictures() {
+    for (auto& triple : pictures)
+        for (SDL_Surface*& s : triple) {
+            if (s) SDL_FreeSurface(s);
+            s = nullptr;
+        }
+}
+
+[[noreturn]] void end_program() {
+    // With SDL up the orderly way out closes audio and video first.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) != 0) quit_program(1);
+    std::exit(1);
+}
+
+void blit(SDL_Surface* picture, SDL_Rect* source, int x, int y) {
+    SDL_Rect dest;
+    dest.x = Sint16(x);
+    dest.y = Sint16(y);
+    dest.w = 0;
+    dest.h = 0;
+    SDL_BlitSurface(picture, source, target, &dest);
+}
+
+}  // namespace
+
+int bixmor_load_skin() {
+    if (skin_loaded) return 1;
+    if (skins_need_scan) {
+        bixmor_skin_count = list_subdirectories(SKIN_ROOT, BIXMOR_MAX_SKINS, bixmor_skins);
+        if (bixmor_skin_count == 0) {
+            std::printf("no keyboard skin in %s directory !\n", SKIN_ROOT);
+            end_program();
+        }
+        if (bixmor_skin_index == -1 || bixmor_skin_index >= bixmor_skin_count) {
+            skins_need_scan = false;
+            bixmor_skin_index = 0;
+            for (int i = 0; i < bixmor_skin_count; ++i) {
+                if (strcasecmp(bixmor_skins[i], "default/") == 0) {
+                    bixmor_skin_index = i;
+                    break;
+                }
+            }
+        }
+    }
+    if (bixmor_skin_index < 0 || bixmor_skin_index >= bixmor_skin_count) bixmor_skin_index = 0;
+    for (int l = 0; l < 4; ++l) {
+        for (int p = 0; p < 3; ++p) {
+            char path[4096];
+            std::snprintf(path, sizeof path, "%s%s%s", SKIN_ROOT, bixmor_skins[bixmor_skin_index],
+                          BIXMOR_SKIN_FILES[l][p]);
+            pictures[l][p] = IMG_Load(path);
+            if (!pictures[l][p]) {
+                free_pictures();
+                skin_loaded = false;
+                end_program();
+            }
+        }
+    }
+    skin_loaded = true;
+    dirty = true;
+    return 1;
+}
+
+void bixmor_reload_skin() {
+    free_pictures();
+    skin_loaded = false;
+    bixmor_load_skin();
+}
+
+void bixmor_attach(SDL_Surface* surface) {
+    target = surface;
+    if (!target) return;
+    origin_x = target->w - BIXMOR_SIZE;
+    origin_y = target->h - BIXMOR_SIZE;
+}
+
+void bixmor_move(int dx, int dy) {
+    if (!target) return;
+    origin_x = target->w + dx - BIXMOR_SIZE;
+    origin_y = target->h + dy - BIXMOR_SIZE;
+}
+
+uint32_t bixmor_input(const HostButtons& buttons) {
+    const uint32_t b = buttons.buttons;
+    const int col = ((b & BUTTON_LEFT) ? 0 : 1) + ((b & BUTTON_RIGHT) ? 1 : 0);
+    const int row = ((b & BUTTON_UP) ? 0 : 1) + ((b & BUTTON_DOWN) ? 1 : 0);
+    if (col != selected_col || row != selected_row) {
+        selected_col = col;
+        selected_row = row;
+        dirty = true;
+    }
+    const uint32_t n = b & ~DPAD;
+    uint32_t result = 0;
+    if (held_buttons == 0) {
+        if (n & (BUTTON_X | BUTTON_Y | BUTTON_B | BUTTON_A)) {
+            const int position = (n & BUTTON_X) ? 0 : (n & BUTTON_Y) ? 1 : (n & BUTTON_B) ? 2 : 3;
+            result = BIXMOR_LAYOUTS[45 * layout() + 15 * row + 5 * col + position];
+        } else if (n & BUTTON_LTRIGGER) {
+            page = 1 - page;
+            dirty = true;
+        } else if (n & BUTTON_RTRIGGER) {
+            shift = 1 - shift;
+            dirty = true;
+        } else if (n & BUTTON_SELECT) {
+            result = 1;
+        } else if (n & BUTTON_START) {
+            result = 2;
+        }
+    }
+    held_buttons = n;
+    return result;
+}
+
+void bixmor_draw(bool transparent) {
+    dirty = false;
+    SDL_Surface* const* triple = pictures[layout()];
+    if (!target || !skin_loaded) return;
+    const bool centre = selected_col == 1 && selected_row == 1;
+    blit(centre && !transparent ? triple[FULL] : triple[FADED], nullptr, origin_x, origin_y);
+    if (centre && transparent) return;
+    SDL_Rect cell;
+    cell.x = Sint16(BIXMOR_CELL * selected_col);
+    cell.y = Sint16(BIXMOR_CELL * selected_row);
+    cell.w = BIXMOR_CELL;
+    cell.h = BIXMOR_CELL;
+    blit(triple[SELECTED], &cell, origin_x + BIXMOR_SPACING * selected_col,
+         origin_y + BIXMOR_SPACING * selected_row);
+}
+
+bool bixmor_is_loaded() { return skin_loaded; }
+bool bixmor_is_dirty() { return dirty; }
+
+void bixmor_reset_state() {
+    selected_col = selected_row = 1;
+    page = shift = 0;
+    held_buttons = 0;
+    dirty = true;
+}
+
+int bixmor_layout() { return layout(); }

@@ -29,3 +29,7 @@ bool bixmor_is_dirty();
 extern char bixmor_skins[BIXMOR_MAX_SKINS][256];
 extern int bixmor_skin_count;
 extern int bixmor_skin_index;
+
+// The layout in use (page * 2 + shift), and back to the start-of-run selection, page and shift.
+int bixmor_layout();
+void bixmor_reset_state();

@@ -1,19 +1,335 @@
-// Placeholder until the control mapping lands.
 #include "input/mapping.h"
-const char* const HOST_KEY_NAMES[HOST_KEY_COUNT] = {};
-const ControlName CONTROL_NAMES[CONTROL_CODE_COUNT] = {};
-int standard_map[HOST_KEY_COUNT], left_map[HOST_KEY_COUNT], right_map[HOST_KEY_COUNT];
-const int DEFAULT_STANDARD_MAP[HOST_KEY_COUNT] = {};
-const int DEFAULT_LEFT_MAP[HOST_KEY_COUNT] = {};
-const int DEFAULT_RIGHT_MAP[HOST_KEY_COUNT] = {};
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/screen.h"
+#include "core/Zenthorix.h"
+#include "input/bixmor.h"
+#include "menus/menu.h"
+#include "menus/slots.h"
+
+const char* const HOST_KEY_NAMES[HOST_KEY_COUNT] = {
+    "UP", "RIGHT", "DOWN", "LEFT", "X", "A", "B", "Y", "SELECT", "START", "LTRIGGER",
+    "RTRIGGER", "JOY_FIRE", "JOY_UP", "JOY_RIGHT", "JOY_DOWN", "JOY_LEFT",
+};
+
+const ControlName CONTROL_NAMES[CONTROL_CODE_COUNT] = {
+    {0, "J1 RIGHT"},  {1, "J1 LEFT"},     {2, "J1 DOWN"},     {3, "J1 UP"},
+    {4, "J1 FIRE1"},  {5, "J1 FIRE2"},    {6, "J2 RIGHT"},    {7, "J2 LEFT"},
+    {8, "J2 DOWN"},   {9, "J2 UP"},       {10, "J2 FIRE1"},   {11, "J2 FIRE2"},
+    {12, "RESET"},    {13, "SELECT"},     {14, "PAUSE"},      {15, "LDIFF"},
+    {16, "RDIFF"},    {17, "C_FPS"},      {18, "C_JOY"},      {19, "C_RENDER"},
+    {20, "C_LOAD"},   {21, "C_SAVE"},     {22, "C_RESET"},    {23, "C_AUTOFIRE"},
+    {24, "C_INCFIRE"}, {25, "C_DECFIRE"}, {26, "C_SCREEN"},   {27, "C_AUTOFIREB"},
+};
+
+//                                              UP RI DO LE  X  A  B  Y SEL STA  LT  RT JF JU JR JD JL
+const int DEFAULT_STANDARD_MAP[HOST_KEY_COUNT] = {3, 0, 2, 1, 15, 5, 4, 16, -1, -1, -2, -3, 4, 3, 0, 2, 1};
+const int DEFAULT_LEFT_MAP[HOST_KEY_COUNT] = {3, 0, 2, 1, 20, 18, 21, 17, -1, -1, -2, -3, 4, 3, 0, 2, 1};
+const int DEFAULT_RIGHT_MAP[HOST_KEY_COUNT] = {3, 24, 2, 25, 12, 27, 23, 14, -1, -1, -2, -3, 4, 3, 0, 2, 1};
+
+int standard_map[HOST_KEY_COUNT];
+int left_map[HOST_KEY_COUNT];
+int right_map[HOST_KEY_COUNT];
 int left_shift, right_shift;
-void process_input() {}
-void apply_control(int, bool) {}
-void run_hotkey(int) {}
-void set_default_key_maps() {}
-void restore_hotkeys() {}
-void set_joystick_defaults() {}
-void set_auto_fire_button(int) {}
-void set_auto_fire_enabled(int) {}
-void clear_console_input() {}
-bool keyboard_is_open() { return false; }
+
+bool (*mapping_read_buttons)(HostButtons& out) = read_host_buttons;
+int (*mapping_run_menu)() = run_main_menu;
+
+namespace {
+
+constexpr int EVENT_KEY_COUNT = 13;  // host keys that carry a button bit
+constexpr int KEY_SELECT = 8;
+constexpr int KEY_START = 9;
+constexpr uint32_t HOTKEY_LOCKOUT_US = 1000000;
+constexpr uint32_t KEYBOARD_HOLD_US = 300000;
+constexpr uint32_t KEYBOARD_PACE_US = 150000;
+
+int pressed_code[HOST_KEY_COUNT];
+bool key_pressed[EVENT_KEY_COUNT];
+bool key_released[EVENT_KEY_COUNT];
+bool release_pending;
+HostButtons previous_buttons;
+uint32_t last_hotkey_us;
+uint32_t last_auto_fire_us = 0xFFFFFFFFu;
+bool menu_on_first_pass = true;
+
+bool keyboard_open;
+bool keyboard_hold;
+int keyboard_code;
+uint32_t keyboard_stamp_us;
+
+// Only the console switches of the numbers layout have a meaning during play.
+struct KeyboardSwitch {
+    uint32_t character;
+    int code;
+};
+constexpr KeyboardSwitch KEYBOARD_SWITCHES[] = {
+    {27, INPUT_RESET}, {26, INPUT_SELECT}, {25, INPUT_PAUSE}, {23, INPUT_LDIFF}, {24, INPUT_RDIFF},
+};
+
+HostButtons read_buttons() {
+    HostButtons b{};
+    mapping_read_buttons(b);
+    return b;
+}
+
+void wait_release() {
+    while (read_buttons().buttons != 0) {
+    }
+}
+
+void release_all_input() { app_state.input.fill(0); }
+
+void clear_event_flags() {
+    std::memset(key_pressed, 0, sizeof key_pressed);
+    std::memset(key_released, 0, sizeof key_released);
+    release_pending = false;
+}
+
+// Hook: the cheat list pokes its active cheats into console RAM here every pass; empty until it lands.
+void apply_active_cheats() {}
+
+int auto_fire_code() {
+    return (app_state.active_joystick == 1 ? INPUT_J2_FIRE1 : INPUT_J1_FIRE1) +
+           app_state.auto_fire_button;
+}
+
+// Drops whatever auto-fire may be holding, so turning it off never leaves fire stuck down.
+void release_auto_fire() {
+    apply_control(auto_fire_code(), false);
+    app_state.auto_fire_phase = 0;
+}
+
+void run_auto_fire(uint32_t stamp) {
+    if (!app_state.auto_fire_enabled) return;
+    const int32_t d = int32_t(stamp - last_auto_fire_us);
+    int divisor = app_state.auto_fire_period + 1;
+    if (divisor < 1) divisor = 1;
+    const int32_t half = 1000000 / divisor;
+    if (d < 0 || d > half) {
+        last_auto_fire_us = stamp;
+        apply_control(auto_fire_code(), app_state.auto_fire_phase != 0);
+        app_state.auto_fire_phase = !app_state.auto_fire_phase;
+    }
+}
+
+void close_keyboard() {
+    keyboard_open = false;
+    keyboard_hold = false;
+    keyboard_code = 0;
+}
+
+void run_keyboard_mode(bool opening) {
+    if (opening) {
+        release_all_input();
+        left_shift = right_shift = 0;
+        keyboard_open = true;
+    }
+    HostButtons b = read_buttons();
+    if (keyboard_hold) {
+        apply_control(keyboard_code, true);
+        if (b.time_us - keyboard_stamp_us > KEYBOARD_HOLD_US) {
+            keyboard_stamp_us = b.time_us;
+            keyboard_hold = false;
+            apply_control(keyboard_code, false);
+        }
+        return;
+    }
+    if (b.time_us - keyboard_stamp_us <= KEYBOARD_PACE_US) return;
+    keyboard_stamp_us = b.time_us;
+    b = read_buttons();
+    const uint32_t result = bixmor_input(b);
+    if (result == 2) {
+        close_keyboard();
+        wait_release();
+    } else if (result == 1) {
+        close_keyboard();
+        mapping_run_menu();
+        clear_console_input();
+        wait_release();
+    } else if (result != 0) {
+        for (const KeyboardSwitch& s : KEYBOARD_SWITCHES) {
+            if (s.character != result) continue;
+            keyboard_hold = true;
+            keyboard_code = s.code;
+            apply_control(keyboard_code, true);
+            break;
+        }
+    }
+}
+
+void dispatch_key(int k, bool pressed) {
+    if (app_state.reverse_analog) {
+        if (k >= 13 && k <= 16) k -= 13;
+        else if (k >= 0 && k <= 3) k += 13;
+    }
+    if (k == KEY_START) {
+        if (pressed) run_keyboard_mode(true);
+        return;
+    }
+    if (k == KEY_SELECT) {
+        if (pressed) {
+            mapping_run_menu();
+            clear_console_input();
+        }
+        return;
+    }
+    const int e = standard_map[k];
+    if (e == SHIFT_LEFT_MAP) {
+        left_shift = pressed;
+        right_shift = 0;
+    } else if (e == SHIFT_RIGHT_MAP) {
+        right_shift = pressed;
+        left_shift = 0;
+    }
+    if (e < 0) return;
+    if (pressed) {
+        const int code = left_shift ? left_map[k] : right_shift ? right_map[k] : e;
+        pressed_code[k] = code;
+        apply_control(code, true);
+    } else {
+        apply_control(pressed_code[k], false);
+    }
+}
+
+void scan_buttons() {
+    const HostButtons now = read_buttons();
+    run_auto_fire(now.time_us);
+    for (int k = 0; k < EVENT_KEY_COUNT; ++k) {
+        const uint32_t bit = 1u << k;
+        if (now.buttons & bit) key_pressed[k] = true;
+        else if (previous_buttons.buttons & bit) key_released[k] = true;
+    }
+    previous_buttons = now;
+}
+
+}  // namespace
+
+void reset_input_mapping() {
+    std::memset(pressed_code, 0, sizeof pressed_code);
+    left_shift = right_shift = 0;
+    clear_event_flags();
+    previous_buttons = {};
+    last_hotkey_us = 0;
+    last_auto_fire_us = 0xFFFFFFFFu;
+    menu_on_first_pass = true;
+    close_keyboard();
+    keyboard_stamp_us = 0;
+}
+
+void process_input() {
+    if (menu_on_first_pass) {
+        read_buttons();
+        menu_on_first_pass = false;
+        clear_event_flags();
+        previous_buttons = read_buttons();
+        mapping_run_menu();
+        release_all_input();
+        left_shift = right_shift = 0;
+        return;
+    }
+    apply_active_cheats();
+    if (keyboard_open) {
+        run_keyboard_mode(false);
+        return;
+    }
+    if (release_pending) {
+        release_pending = false;
+        for (int k = 0; k < EVENT_KEY_COUNT; ++k) {
+            if (!key_released[k]) continue;
+            key_released[k] = false;
+            key_pressed[k] = false;
+            dispatch_key(k, false);
+        }
+    }
+    scan_buttons();
+    for (int k = 0; k < EVENT_KEY_COUNT; ++k) {
+        if (!key_pressed[k]) continue;
+        key_pressed[k] = false;
+        dispatch_key(k, true);
+    }
+    for (bool released : key_released)
+        if (released) release_pending = true;
+}
+
+void apply_control(int code, bool pressed) {
+    uint32_t c = uint32_t(code);
+    if (app_state.active_joystick == 1 && c < 6) c += 6;
+    if (c <= INPUT_RDIFF) {
+        app_state.input[c] = pressed ? 1 : 0;
+    } else if (c >= C_FPS && c <= C_SCREEN && pressed) {
+        const uint32_t stamp = read_buttons().time_us;
+        if (stamp - last_hotkey_us > HOTKEY_LOCKOUT_US) {
+            last_hotkey_us = stamp;
+            run_hotkey(int(c));
+        }
+    }
+}
+
+void run_hotkey(int code) {
+    switch (code) {
+    case C_FPS: app_state.view_fps = !app_state.view_fps; break;
+    case C_JOY: app_state.reverse_analog = !app_state.reverse_analog; break;
+    case C_RENDER:
+        clear_screen();
+        app_state.render_mode = 0;  // the only render mode follows itself
+        break;
+    case C_LOAD: quick_load_slot(); break;
+    case C_SAVE: quick_save_slot(); break;
+    case C_RESET:
+        clear_screen();
+        Zenthorix::reset();
+        break;
+    case C_AUTOFIRE: set_auto_fire_enabled(!app_state.auto_fire_enabled); break;
+    case C_INCFIRE:
+        if (app_state.auto_fire_period < 19) ++app_state.auto_fire_period;
+        break;
+    case C_DECFIRE:
+        if (app_state.auto_fire_period > 0) --app_state.auto_fire_period;
+        break;
+    case C_SCREEN: request_screenshot(); break;
+    default: break;
+    }
+}
+
+void set_default_key_maps() {
+    std::memcpy(standard_map, DEFAULT_STANDARD_MAP, sizeof standard_map);
+    std::memcpy(left_map, DEFAULT_LEFT_MAP, sizeof left_map);
+    std::memcpy(right_map, DEFAULT_RIGHT_MAP, sizeof right_map);
+}
+
+void restore_hotkeys() {
+    int* maps[] = {standard_map, left_map, right_map};
+    const int* defaults[] = {DEFAULT_STANDARD_MAP, DEFAULT_LEFT_MAP, DEFAULT_RIGHT_MAP};
+    for (int m = 0; m < 3; ++m)
+        for (int k = 0; k < HOST_KEY_COUNT; ++k)
+            if (defaults[m][k] >= C_FPS && defaults[m][k] <= C_SCREEN) maps[m][k] = defaults[m][k];
+}
+
+void set_joystick_defaults() {
+    app_state.auto_fire_period = 10;
+    app_state.active_joystick = 0;
+    app_state.auto_fire_enabled = 0;
+    app_state.auto_fire_phase = 0;
+    app_state.auto_fire_button = 0;
+    app_state.reverse_analog = 0;
+}
+
+void set_auto_fire_button(int button) {
+    release_auto_fire();
+    app_state.auto_fire_button = button;
+}
+
+void set_auto_fire_enabled(int enabled) {
+    app_state.auto_fire_enabled = enabled;
+    release_auto_fire();
+}
+
+void clear_console_input() {
+    release_all_input();
+    left_shift = right_shift = 0;
+}
+
+bool keyboard_is_open() { return keyboard_open; }

@@ -2,6 +2,8 @@
 // Host buttons to console controls and hot-keys, through three key maps.
 #include <cstdint>
 
+#include "host/buttons.h"
+
 constexpr int HOST_KEY_COUNT = 17;
 constexpr int CONTROL_CODE_COUNT = 28;
 
@@ -42,3 +44,11 @@ void set_auto_fire_button(int button);
 void set_auto_fire_enabled(int enabled);
 void clear_console_input();
 bool keyboard_is_open();
+
+// Where the mapper reads the buttons and which menu it opens (read_host_buttons and
+// run_main_menu); tests put scripted ones here.
+extern bool (*mapping_read_buttons)(HostButtons& out);
+extern int (*mapping_run_menu)();
+// Back to the state of a fresh run: shifts, event flags, stamps, keyboard mode closed,
+// and the next pass opens the menu again.
+void reset_input_mapping();

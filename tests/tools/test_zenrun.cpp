@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -41,7 +44,9 @@ std::vector<char> slurp(const std::string& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(f), {});
 }
 
-std::string temp(const std::string& name) { return ::testing::TempDir() + "zenrun_" + name; }
+std::string temp(const std::string& name) {
+    return ::testing::TempDir() + "zenrun_" + std::to_string(getpid()) + "_" + name;
+}
 
 }  // namespace
 

@@ -1,0 +1,67 @@
+#pragma once
+// The file browser of every menu, and the loading of a picked cartridge with its files.
+#include <cstdint>
+
+#include "app/app_state.h"
+#include "host/buttons.h"
+
+enum FileType : int {
+    FILE_OTHER = 0,
+    FILE_CARTRIDGE = 1,
+    FILE_STATE = 2,
+    FILE_KEYMAP = 3,
+    FILE_JOYSTICK = 4,
+    FILE_CHEAT = 5,
+    FILE_ZIP = 6,
+    FILE_SETTINGS = 7,
+};
+
+constexpr int MAX_BROWSER_ENTRIES = 2048;
+constexpr int BROWSER_ROWS = 20;
+constexpr int BROWSER_NAME_WIDTH = 28;
+// Paths, and names with a directory's "/", hold at most this many characters.
+constexpr int MAX_PATH_CHARS = PATH_LENGTH - 1;
+
+struct BrowserEntry {
+    bool is_dir;
+    char name[PATH_LENGTH];  // a directory's name ends in "/"; the parent entry is ".."
+};
+
+// Browser state kept for the whole run.
+extern FileType browser_type;
+extern int browser_cursor;         // position in the display order
+extern int browser_first_visible;  // position shown on the first row
+extern int entry_count;
+
+int run_file_manager(FileType type);  // 1 loaded, 0 left, -1 missing or failed to load
+int browse_directory(char* out_path, char* start_dir);
+FileType file_type_of(const char* name);
+void list_directory(const char* path);
+int compare_entries(const BrowserEntry& a, const BrowserEntry& b);
+// Subdirectories of path, each with "/" and sorted; the caller frees every name with free().
+int list_subdirectories(const char* path, int max_count, char** names);
+int load_game(const char* path, bool from_zip);  // 0 on success
+
+// The listing in display order (0 .. entry_count - 1).
+const BrowserEntry& listed_entry(int position);
+
+// Steps of the browser loop, each acting on the state above.
+void clamp_browser_window();
+void jump_to_letter(uint32_t character);
+void end_jump_sequence();
+// X: up one directory, cursor on the folder just left; false in "./".
+bool browser_go_up(char* dir);
+// Removes the file at a position from the disk and the listing; a file that is still
+// there afterwards stays listed and the result is false.
+bool delete_listed_entry(const char* dir, int position);
+// The first comment line shown for a cartridge name, or "" when it has none.
+void browser_comment_line(const char* entry_name, char* out, int size);
+// The saved-state picture file (under "%s/save") of a cartridge name, or "" when none.
+void browser_picture_file(const char* entry_name, char* out, int size);
+void build_preview_indexes();
+
+// First opening again: start directories, cursor and jump state as at start-up.
+void reset_file_manager();
+
+// The browser reads the buttons here (read_host_buttons); tests put scripted ones.
+extern bool (*browser_read_buttons)(HostButtons& out);
