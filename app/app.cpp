@@ -17,6 +17,8 @@
 #include "input/bixmor.h"
 #include "input/mapping.h"
 #include "input/mapping_files.h"
+#include "menus/settings.h"
+#include "menus/slots.h"
 
 AppState app_state;
 SDL_Surface* screen_surface;
@@ -86,7 +88,9 @@ void init_front_end() {
         std::fprintf(stderr, "Couldn't open the display: %s\n", SDL_GetError());
         quit_program(1);
     }
-    // The game "default": its slots, settings, maps and cheats join with their menus.
+    // The game "default" and its own files.
+    select_game("");
+    read_game_settings();
     load_game_key_map();
     load_game_joystick();
     apply_wanted_clock();

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "app/app.h"
+#include "menus/file_manager.h"
 
 char bixmor_skins[BIXMOR_MAX_SKINS][256];
 int bixmor_skin_count;
@@ -40,45 +41,6 @@ constexpr uint32_t DPAD = BUTTON_UP | BUTTON_RIGHT | BUTTON_DOWN | BUTTON_LEFT;
 
 int layout() { return page * 2 + shift; }
 
-// Folder names in a stable order: ASCII letters without case, other bytes as signed values.
-bool skin_name_before(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const auto ca = static_cast<signed char>(*a >= 'a' && *a <= 'z' ? *a - 32 : *a);
-        const auto cb = static_cast<signed char>(*b >= 'a' && *b <= 'z' ? *b - 32 : *b);
-        if (ca != cb) return ca < cb;
-        if (ca == 0) return false;
-    }
-}
-
-// The subdirectories of path, "/" appended, hidden ones left out, sorted.
-int list_subdirectories(const char* path, int max_count, char (*names)[256]) {
-    DIR* dir = opendir(path);
-    if (!dir) return 0;
-    int count = 0;
-    while (count < max_count) {
-        const dirent* entry = readdir(dir);
-        if (!entry) break;
-        if (entry->d_name[0] == '.') continue;
-        if (std::strlen(entry->d_name) + 1 >= sizeof names[0]) continue;
-        char full[4096];
-        const int n = std::snprintf(full, sizeof full, "%s%s", path, entry->d_name);
-        struct stat st;
-        if (n < 0 || size_t(n) >= sizeof full || stat(full, &st) != 0 || !S_ISDIR(st.st_mode))
-            continue;
-        std::snprintf(names[count], sizeof names[0], "%s/", entry->d_name);
-        ++count;
-    }
-    closedir(dir);
-    int order[BIXMOR_MAX_SKINS];
-    for (int i = 0; i < count; ++i) order[i] = i;
-    std::sort(order, order + count,
-              [names](int a, int b) { return skin_name_before(names[a], names[b]); });
-    char sorted[BIXMOR_MAX_SKINS][256];
-    for (int i = 0; i < count; ++i) std::memcpy(sorted[i], names[order[i]], sizeof sorted[i]);
-    std::memcpy(names, sorted, sizeof sorted[0] * size_t(count));
-    return count;
-}
-
 void free_pictures() {
     for (auto& triple : pictures)
         for (SDL_Surface*& s : triple) {
@@ -107,7 +69,12 @@ void blit(SDL_Surface* picture, SDL_Rect* source, int x, int y) {
 int bixmor_load_skin() {
     if (skin_loaded) return 1;
     if (skins_need_scan) {
-        bixmor_skin_count = list_subdirectories(SKIN_ROOT, BIXMOR_MAX_SKINS, bixmor_skins);
+        char* names[BIXMOR_MAX_SKINS];
+        bixmor_skin_count = list_subdirectories(SKIN_ROOT, BIXMOR_MAX_SKINS, names);
+        for (int i = 0; i < bixmor_skin_count; ++i) {
+            std::snprintf(bixmor_skins[i], sizeof bixmor_skins[i], "%s", names[i]);
+            std::free(names[i]);
+        }
         if (bixmor_skin_count == 0) {
             std::printf("no keyboard skin in %s directory !\n", SKIN_ROOT);
             end_program();

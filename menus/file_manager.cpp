@@ -572,10 +572,7 @@ int run_file_manager(FileType type) {
             case FILE_ZIP: result = load_game(picked, true) == 0 ? 1 : -1; break;
             case FILE_KEYMAP: result = read_key_map_file(picked) == 0 ? 1 : -1; break;
             case FILE_JOYSTICK: result = read_joystick_file(picked) == 0 ? 1 : -1; break;
-            case FILE_SETTINGS:
-                read_settings_file(picked);
-                result = 1;
-                break;
+            case FILE_SETTINGS: result = read_settings_file(picked) == 0 ? 1 : -1; break;
             case FILE_CHEAT:
                 read_cheat_list(picked);
                 result = 1;

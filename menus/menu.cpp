@@ -12,6 +12,12 @@
 #include "app/screen.h"
 #include "core/Zenthorix.h"
 #include "host/clock.h"
+#include "menus/file_manager.h"
+#include "menus/help_viewer.h"
+#include "menus/joystick_menu.h"
+#include "menus/keyboard_menu.h"
+#include "menus/settings.h"
+#include "menus/slots.h"
 
 int main_menu_cursor = 6;
 int current_slot = 0;
@@ -75,16 +81,44 @@ Outcome row_action(int row, int direction) {
             show_status("Slot is empty !", COLOUR_NOTICE);
             return STAY_KEEP;
         }
-        // Loading, saving and deleting slots arrive with the save-slot files.
+        if (row == ROW_LOAD_SLOT) {
+            if (load_slot(current_slot) == 0) {
+                show_status("File loaded !", COLOUR_NOTICE);
+                return LEAVE;
+            }
+            show_status("Can't load file !", COLOUR_FAILURE);
+        } else if (row == ROW_SAVE_SLOT) {
+            if (save_slot(current_slot) == 0) show_status("File saved !", COLOUR_NOTICE);
+            else show_status("Can't save file !", COLOUR_FAILURE);
+        } else {
+            if (delete_slot(current_slot) == 0) show_status("File deleted !", COLOUR_NOTICE);
+            else show_status("Can't delete file !", COLOUR_FAILURE);
+        }
         return STAY_KEEP;
     case ROW_HELP:
-    case ROW_LOAD_ROM:
+        run_help_viewer();
+        return STAY_FORGET;
+    case ROW_SETTINGS:
+        run_settings_menu();
+        return STAY_FORGET;
+    case ROW_LOAD_ROM: {
+        int result = run_file_manager(FILE_CARTRIDGE);
+        if (result == 1) {
+            show_status("File loaded !", COLOUR_NOTICE);
+            return LEAVE;
+        }
+        if (result == -1) show_status("Can't load file !", COLOUR_FAILURE);
+        return STAY_FORGET;
+    }
+    case ROW_KEYBOARD:
+        run_keyboard_menu();
+        return STAY_FORGET;
+    case ROW_JOYSTICK:
+        run_joystick_menu();
+        return STAY_FORGET;
     case ROW_COMMENT:
     case ROW_CHEATS:
-    case ROW_KEYBOARD:
-    case ROW_JOYSTICK:
-    case ROW_SETTINGS:
-        // These sub-menus are wired as they arrive.
+        // The comment editor and the cheat menu are wired as they arrive.
         return STAY_FORGET;
     case ROW_RESET:
         draw_main_menu();
@@ -184,7 +218,8 @@ int run_main_menu() {
         const uint32_t held = b.buttons;
         Outcome outcome = STAY_KEEP;
         if (held & BUTTON_LTRIGGER) {
-            outcome = STAY_FORGET;  // the settings menu joins here
+            run_settings_menu();
+            outcome = STAY_FORGET;
         } else if (held & BUTTON_RTRIGGER) {
             outcome = row_action(ROW_RESET, 0);
         } else if (held == BUTTON_LEFT) {

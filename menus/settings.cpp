@@ -1,5 +1,7 @@
 #include "menus/settings.h"
 
+#include "menus/file_manager.h"
+
 #include <SDL/SDL.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -177,7 +179,7 @@ void show_reset() {
 
 // Hook: the file manager opens here on the settings folder once it lands
 // (run_file_manager(FILE_SETTINGS): 1 loaded, 0 cancelled, -1 failed).
-int browse_settings_files() { return 0; }
+int browse_settings_files() { return run_file_manager(FILE_SETTINGS); }
 
 SettingsOutcome row_action(int row, int direction) {
     switch (row) {
