@@ -10,6 +10,7 @@
 #include "app/audio.h"
 #include "app/graphics.h"
 #include "app/screen.h"
+#include "cheats/cheats.h"
 #include "core/Bios.h"
 #include "core/Bridge.h"
 #include "core/Zenthorix.h"
@@ -93,6 +94,7 @@ void init_front_end() {
     read_game_settings();
     load_game_key_map();
     load_game_joystick();
+    read_game_cheats();
     apply_wanted_clock();
 }
 

@@ -67,45 +67,180 @@ struct Object {
     bool kangaroo;
 };
 
-inline void put(uint8_t* lr, uint8_t pos, uint8_t value, bool kangaroo) {
-    if (pos >= LINE_RAM_SIZE) return;
-    if (value) lr[pos] = value;
-    else if (kangaroo) lr[pos] = 0;
+// A graphics byte's pixels as line-buffer lanes in memory order, with a mask of
+// the lanes whose pixel is not transparent: one table lookup replaces the
+// per-pixel decoding and branching.
+struct Lanes {
+    uint32_t pixels;
+    uint32_t mask;
+};
+
+constexpr uint32_t lane(uint32_t value, int k) {
+    return LITTLE_ENDIAN_HOST ? value << (8 * k) : value << (24 - 8 * k);
 }
 
-inline void build_object_byte(const uint8_t* ram, Object& o) {
-    uint8_t b = ram[o.gfx];
-    if ((o.gfx & 0x8000) && (o.gfx & o.holes)) b = 0;
-    o.gfx = uint16_t(o.gfx + 1);
-    uint8_t* lr = line_ram;
-    const uint8_t p = o.pos;
-    if (o.mode == 0) {
-        o.pos = uint8_t(p + 4);
-        if (b == 0 && !o.kangaroo) return;  // nothing to draw, the common sprite edge
-        const uint8_t pal = o.palette;
-        const uint8_t c0 = b >> 6, c1 = (b >> 4) & 3, c2 = (b >> 2) & 3, c3 = b & 3;
-        if (p <= LINE_RAM_SIZE - 4) {
-            if (c0) lr[p] = pal | c0; else if (o.kangaroo) lr[p] = 0;
-            if (c1) lr[p + 1] = pal | c1; else if (o.kangaroo) lr[p + 1] = 0;
-            if (c2) lr[p + 2] = pal | c2; else if (o.kangaroo) lr[p + 2] = 0;
-            if (c3) lr[p + 3] = pal | c3; else if (o.kangaroo) lr[p + 3] = 0;
-            return;
-        }
-        // Near or past the right edge, or wrapping round to 0.
-        put(lr, p, c0 ? pal | c0 : 0, o.kangaroo);
-        put(lr, uint8_t(p + 1), c1 ? pal | c1 : 0, o.kangaroo);
-        put(lr, uint8_t(p + 2), c2 ? pal | c2 : 0, o.kangaroo);
-        put(lr, uint8_t(p + 3), c3 ? pal | c3 : 0, o.kangaroo);
+// Write mode 0: four 2-bit pixels, bits 7-6 first.
+constexpr Lanes lanes_four(uint8_t b) {
+    Lanes l{0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t c = (b >> (6 - 2 * k)) & 3;
+        l.pixels |= lane(c, k);
+        if (c) l.mask |= lane(0xFF, k);
+    }
+    return l;
+}
+
+// Write mode 0x80: two 4-bit pixels, the low bits from bits 7-6 / 5-4, the high
+// bits from bits 3-2 / 1-0.
+constexpr Lanes lanes_two(uint8_t b) {
+    Lanes l{0, 0};
+    const uint32_t v0 = uint32_t((b >> 6) | (b & 0x0C));
+    const uint32_t v1 = uint32_t(((b >> 4) & 3) | ((b << 2) & 0x0C));
+    l.pixels = lane(v0, 0) | lane(v1, 1);
+    l.mask = (v0 ? lane(0xFF, 0) : 0) | (v1 ? lane(0xFF, 1) : 0);
+    return l;
+}
+
+struct LaneTables {
+    Lanes four[256];
+    Lanes two[256];
+};
+
+constexpr LaneTables make_lane_tables() {
+    LaneTables t{};
+    for (int b = 0; b < 256; ++b) {
+        t.four[b] = lanes_four(uint8_t(b));
+        t.two[b] = lanes_two(uint8_t(b));
+    }
+    return t;
+}
+
+constexpr LaneTables LANES = make_lane_tables();
+
+inline uint8_t lane_byte(uint32_t word, int k) {
+    return uint8_t(LITTLE_ENDIAN_HOST ? word >> (8 * k) : word >> (24 - 8 * k));
+}
+
+// The line buffer is read and written a word at a time through memcpy, which
+// stays correct for any alignment on hosts that cannot load unaligned words.
+template <int BYTES, bool KANGAROO>
+inline void merge(uint8_t* at, uint32_t pixels, uint32_t mask) {
+    uint32_t word = 0;
+    if (KANGAROO) {
+        word = pixels & mask;
     } else {
-        o.pos = uint8_t(p + 2);
-        if (b == 0 && !o.kangaroo) return;
-        const uint8_t top = o.palette & 0x10;
-        const uint8_t v0 = uint8_t((b >> 6) | (b & 0x0C));
-        const uint8_t v1 = uint8_t(((b >> 4) & 3) | ((b << 2) & 0x0C));
-        put(lr, p, v0 ? top | v0 : 0, o.kangaroo);
-        put(lr, uint8_t(p + 1), v1 ? top | v1 : 0, o.kangaroo);
+        std::memcpy(&word, at, BYTES);
+        word = (word & ~mask) | (pixels & mask);
+    }
+    std::memcpy(at, &word, BYTES);
+}
+
+// One byte of an object known to lie wholly on the line: no edge tests.
+template <bool FOUR, bool KANGAROO>
+inline void put_on_line(uint8_t b, uint8_t pos, uint32_t palette) {
+    const Lanes& l = FOUR ? LANES.four[b] : LANES.two[b];
+    if (!KANGAROO && l.mask == 0) return;
+    merge<FOUR ? 4 : 2, KANGAROO>(line_ram + pos, l.pixels | palette, l.mask);
+}
+
+inline bool holey(const Object& o, uint16_t gfx) { return (gfx & 0x8000) && (gfx & o.holes); }
+
+// Places one byte at line position pos (0-255 + count, not yet wrapped), choosing
+// the cheapest way: wholly on the line, wholly off it, or across an edge.
+// FOUR is write mode 0 (four 2-bit pixels), otherwise write mode 0x80 (two 4-bit pixels).
+template <bool FOUR, bool KANGAROO>
+inline void build_object_byte(uint8_t b, uint32_t pos, uint32_t palette, uint8_t raw_palette) {
+    constexpr uint32_t COUNT = FOUR ? 4 : 2;
+    pos &= 0xFF;
+    if (pos + COUNT <= LINE_RAM_SIZE) {
+        put_on_line<FOUR, KANGAROO>(b, uint8_t(pos), palette);
+        return;
+    }
+    if (pos >= LINE_RAM_SIZE && pos + COUNT <= 256) return;  // off the line
+    // Across the right edge or round from 255 to 0: pixel by pixel.
+    const Lanes& l = FOUR ? LANES.four[b] : LANES.two[b];
+    const uint32_t pixels = l.pixels | ((FOUR ? raw_palette : (raw_palette & 0x10)) * 0x01010101u);
+    for (uint32_t k = 0; k < COUNT; ++k) {
+        const uint8_t at = uint8_t(pos + k);
+        if (at >= LINE_RAM_SIZE) continue;
+        if (lane_byte(l.mask, int(k))) line_ram[at] = lane_byte(pixels, int(k));
+        else if (KANGAROO) line_ram[at] = 0;
     }
 }
+
+// n graphics bytes of one object.
+template <bool FOUR, bool KANGAROO>
+inline void build_direct(const uint8_t* ram, Object& o, uint32_t n) {
+    constexpr uint32_t COUNT = FOUR ? 4 : 2;
+    const uint32_t start = o.pos;
+    uint16_t gfx = o.gfx;
+    o.gfx = uint16_t(gfx + n);
+    o.pos = uint8_t(start + n * COUNT);
+    if (start >= LINE_RAM_SIZE && start + n * COUNT <= 256) return;  // wholly off the line
+    const uint32_t palette = (FOUR ? o.palette : (o.palette & 0x10)) * 0x01010101u;
+    uint32_t pos = start;
+    if (o.holes) {
+        for (uint32_t k = 0; k < n; ++k, ++gfx, pos += COUNT)
+            build_object_byte<FOUR, KANGAROO>(holey(o, gfx) ? 0 : ram[gfx], pos, palette, o.palette);
+    } else if (start + n * COUNT <= LINE_RAM_SIZE) {
+        for (uint32_t k = 0; k < n; ++k, ++gfx, pos += COUNT)
+            put_on_line<FOUR, KANGAROO>(ram[gfx], uint8_t(pos), palette);
+    } else {
+        for (uint32_t k = 0; k < n; ++k, ++gfx, pos += COUNT)
+            build_object_byte<FOUR, KANGAROO>(ram[gfx], pos, palette, o.palette);
+    }
+}
+
+// n characters of an indirect object, one or two bytes each.
+template <bool FOUR, bool KANGAROO, bool WIDE, bool HOLES, bool ON_LINE>
+inline void build_characters(const uint8_t* ram, const Object& o, uint32_t n, uint16_t list,
+                             uint8_t page, uint32_t palette) {
+    constexpr uint32_t COUNT = FOUR ? 4 : 2;
+    uint32_t pos = o.pos;
+    const uint16_t base = uint16_t(page << 8);
+    for (uint32_t j = 0; j < n; ++j) {
+        uint16_t gfx = uint16_t(base | ram[uint16_t(list + j)]);
+        for (uint32_t k = 0; k < (WIDE ? 2u : 1u); ++k, ++gfx, pos += COUNT) {
+            const uint8_t b = (HOLES && holey(o, gfx)) ? 0 : ram[gfx];
+            if (ON_LINE) put_on_line<FOUR, KANGAROO>(b, uint8_t(pos), palette);
+            else build_object_byte<FOUR, KANGAROO>(b, pos, palette, o.palette);
+        }
+    }
+}
+
+template <bool FOUR, bool KANGAROO, bool WIDE>
+inline void build_indirect(const uint8_t* ram, Object& o, uint32_t n, uint16_t list, uint8_t page) {
+    constexpr uint32_t COUNT = FOUR ? 4 : 2;
+    constexpr uint32_t BYTES = WIDE ? 2 : 1;
+    const uint32_t start = o.pos;
+    const uint32_t end = start + n * BYTES * COUNT;
+    if (n == 0) return;
+    const uint32_t palette = (FOUR ? o.palette : (o.palette & 0x10)) * 0x01010101u;
+    if (!(start >= LINE_RAM_SIZE && end <= 256)) {  // not wholly off the line
+        if (o.holes) build_characters<FOUR, KANGAROO, WIDE, true, false>(ram, o, n, list, page, palette);
+        else if (end <= LINE_RAM_SIZE)
+            build_characters<FOUR, KANGAROO, WIDE, false, true>(ram, o, n, list, page, palette);
+        else build_characters<FOUR, KANGAROO, WIDE, false, false>(ram, o, n, list, page, palette);
+    }
+    // The graphics pointer ends past the last character's bytes.
+    o.gfx = uint16_t(((page << 8) | ram[uint16_t(list + n - 1)]) + BYTES);
+    o.pos = uint8_t(end);
+}
+
+// Each object is drawn by the variant made for its write mode, kangaroo mode and
+// character width, picked from these tables: small functions, no tests per byte.
+using DirectBuilder = void (*)(const uint8_t*, Object&, uint32_t);
+using IndirectBuilder = void (*)(const uint8_t*, Object&, uint32_t, uint16_t, uint8_t);
+
+constexpr DirectBuilder DIRECT_BUILDERS[2][2] = {  // [four][kangaroo]
+    {build_direct<false, false>, build_direct<false, true>},
+    {build_direct<true, false>, build_direct<true, true>}};
+
+constexpr IndirectBuilder INDIRECT_BUILDERS[2][2][2] = {  // [four][kangaroo][wide]
+    {{build_indirect<false, false, false>, build_indirect<false, false, true>},
+     {build_indirect<false, true, false>, build_indirect<false, true, true>}},
+    {{build_indirect<true, false, false>, build_indirect<true, false, true>},
+     {build_indirect<true, true, false>, build_indirect<true, true, true>}}};
 
 inline uint8_t colour(const uint8_t* ram, uint8_t c) {
     return (c & 3) ? ram[BACKGRND + c] : ram[BACKGRND];
@@ -118,8 +253,32 @@ inline uint32_t pack(uint16_t first, uint16_t second) {
 
 // Line buffer to one FrameBuffer row. Every line-buffer value is 5 bits, so a
 // 32-entry table of pixel pairs per line turns the conversion into lookups.
+inline void build_pairs(const uint8_t* ram, uint8_t read_mode);
+
+// The table is rebuilt only when the colour registers or the read mode changed
+// since the line before, which on most lines they have not.
+uint16_t pairs[32];
+uint8_t pairs_registers[32];
+int pairs_read_mode = -1;
+
 inline void output_line(const uint8_t* ram, uint8_t* row, uint8_t read_mode) {
-    uint16_t pairs[32];
+    if (read_mode != pairs_read_mode || std::memcmp(pairs_registers, ram + BACKGRND, 32) != 0) {
+        pairs_read_mode = read_mode;
+        std::memcpy(pairs_registers, ram + BACKGRND, 32);
+        build_pairs(ram, read_mode);
+    }
+    uint8_t* out = static_cast<uint8_t*>(__builtin_assume_aligned(row, 4));
+    const uint8_t* lr = line_ram;
+    // Line-buffer values are 5 bits by construction, so they index the table as they are.
+    for (uint32_t i = 0; i < LINE_RAM_SIZE; i += 4, out += 8) {
+        const uint32_t w0 = pack(pairs[lr[i]], pairs[lr[i + 1]]);
+        const uint32_t w1 = pack(pairs[lr[i + 2]], pairs[lr[i + 3]]);
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 4, &w1, 4);
+    }
+}
+
+inline void build_pairs(const uint8_t* ram, uint8_t read_mode) {
     for (uint8_t v = 0; v < 32; ++v) {
         uint8_t left, right;
         switch (read_mode) {
@@ -138,14 +297,6 @@ inline void output_line(const uint8_t* ram, uint8_t* row, uint8_t read_mode) {
                 break;
         }
         pairs[v] = LITTLE_ENDIAN_HOST ? uint16_t(left | (right << 8)) : uint16_t((left << 8) | right);
-    }
-    uint8_t* out = static_cast<uint8_t*>(__builtin_assume_aligned(row, 4));
-    const uint8_t* lr = line_ram;
-    for (uint32_t i = 0; i < LINE_RAM_SIZE; i += 4, out += 8) {
-        const uint32_t w0 = pack(pairs[lr[i] & 31], pairs[lr[i + 1] & 31]);
-        const uint32_t w1 = pack(pairs[lr[i + 2] & 31], pairs[lr[i + 3] & 31]);
-        std::memcpy(out, &w0, 4);
-        std::memcpy(out + 4, &w1, 4);
     }
 }
 
@@ -197,15 +348,10 @@ inline void build_line(const uint8_t* ram) {
         }
         if (!indirect) {
             o.gfx = uint16_t(o.gfx + (offset << 8));
-            for (uint32_t k = 0; k < n; ++k) build_object_byte(ram, o);
+            DIRECT_BUILDERS[o.mode == 0][o.kangaroo](ram, o, n);
             cycles += DIRECT_BYTE_CLOCKS * n;
         } else {
-            const uint16_t list = o.gfx;
-            for (uint32_t j = 0; j < n; ++j) {
-                o.gfx = uint16_t((char_page << 8) | ram[uint16_t(list + j)]);
-                build_object_byte(ram, o);
-                if (wide) build_object_byte(ram, o);
-            }
+            INDIRECT_BUILDERS[o.mode == 0][o.kangaroo][wide](ram, o, n, o.gfx, char_page);
             cycles += (wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS) * n;
         }
     }

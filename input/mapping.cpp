@@ -1,5 +1,7 @@
 #include "input/mapping.h"
 
+#include "cheats/cheats.h"
+
 #include <cstring>
 
 #include "app/app_state.h"
@@ -87,9 +89,6 @@ void clear_event_flags() {
     std::memset(key_released, 0, sizeof key_released);
     release_pending = false;
 }
-
-// Hook: the cheat list pokes its active cheats into console RAM here every pass; empty until it lands.
-void apply_active_cheats() {}
 
 int auto_fire_code() {
     return (app_state.active_joystick == 1 ? INPUT_J2_FIRE1 : INPUT_J1_FIRE1) +
@@ -230,7 +229,7 @@ void process_input() {
         left_shift = right_shift = 0;
         return;
     }
-    apply_active_cheats();
+    apply_cheats();
     if (keyboard_open) {
         run_keyboard_mode(false);
         return;

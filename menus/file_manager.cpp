@@ -1,5 +1,7 @@
 #include "menus/file_manager.h"
 
+#include "cheats/cheats.h"
+
 #include <SDL/SDL.h>
 #include <dirent.h>
 #include <strings.h>
@@ -235,10 +237,6 @@ void enter_directory(char* dir, const BrowserEntry& entry) {
     list_directory(dir);
     browser_cursor = 0;
 }
-
-// HOOK: cheat lists arrive with the cheat files; until then a game's cheat file and a
-// picked one are not read.
-void read_cheat_list(const char* path) { (void)path; }
 
 }  // namespace
 
@@ -573,10 +571,7 @@ int run_file_manager(FileType type) {
             case FILE_KEYMAP: result = read_key_map_file(picked) == 0 ? 1 : -1; break;
             case FILE_JOYSTICK: result = read_joystick_file(picked) == 0 ? 1 : -1; break;
             case FILE_SETTINGS: result = read_settings_file(picked) == 0 ? 1 : -1; break;
-            case FILE_CHEAT:
-                read_cheat_list(picked);
-                result = 1;
-                break;
+            case FILE_CHEAT: result = read_cheat_file(picked) == 0 ? 1 : -1; break;
             default: result = 1; break;
             }
         }
@@ -625,9 +620,7 @@ int load_game(const char* path, bool from_zip) {
     Zenthorix::reset();
     load_game_key_map();
     load_game_joystick();
-    char cheats[2 * PATH_LENGTH + 8];
-    std::snprintf(cheats, sizeof cheats, "%s/cht/%s.cht", app_state.home_dir, app_state.game_name);
-    read_cheat_list(cheats);
+    read_game_cheats();
     read_game_settings();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "app/audio.h"
 #include "app/graphics.h"
 #include "app/screen.h"
+#include "cheats/cheat_menu.h"
 #include "core/Zenthorix.h"
 #include "host/clock.h"
 #include "menus/file_manager.h"
@@ -116,9 +117,11 @@ Outcome row_action(int row, int direction) {
     case ROW_JOYSTICK:
         run_joystick_menu();
         return STAY_FORGET;
-    case ROW_COMMENT:
     case ROW_CHEATS:
-        // The comment editor and the cheat menu are wired as they arrive.
+        run_cheat_menu();
+        return STAY_FORGET;
+    case ROW_COMMENT:
+        // The comment editor is wired as it arrives.
         return STAY_FORGET;
     case ROW_RESET:
         draw_main_menu();
