@@ -138,8 +138,8 @@ inline void merge(uint8_t* at, uint32_t pixels, uint32_t mask) {
 // One byte of an object known to lie wholly on the line: no edge tests.
 template <bool FOUR, bool KANGAROO>
 inline void put_on_line(uint8_t b, uint8_t pos, uint32_t palette) {
+    // A transparent byte merges as a no-op: cheaper than a branch on every byte.
     const Lanes& l = FOUR ? LANES.four[b] : LANES.two[b];
-    if (!KANGAROO && l.mask == 0) return;
     merge<FOUR ? 4 : 2, KANGAROO>(line_ram + pos, l.pixels | palette, l.mask);
 }
 

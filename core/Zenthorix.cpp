@@ -21,14 +21,15 @@ namespace {
 constexpr uint16_t WSYNC = 0x0024;
 constexpr uint16_t MSTAT = 0x0028;
 
-// Runs one instruction; false when a WSYNC halt ends the current phase.
-inline bool step_instruction(uint32_t flags) {
+// Runs one instruction; false when a WSYNC halt ends the current phase. The line
+// clock is kept in a local for the length of a frame.
+inline bool step_instruction(uint32_t& clock, uint32_t flags) {
     uint32_t c = Cpu6502::execute_instruction();
-    line_cycles += CLOCKS_PER_CPU_CYCLE * c;
+    clock += CLOCKS_PER_CPU_CYCLE * c;
     if (Riot::running) Riot::update_timer(uint8_t(c));
     uint8_t* ram = Memory::ram_array;
     if (ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON)) {
-        line_cycles = CYCLES_PER_LINE;
+        clock = CYCLES_PER_LINE;
         ram[WSYNC] = 0;
         return false;
     }
@@ -42,23 +43,27 @@ void execute_frame(const ConsoleInput& input) {
     const uint32_t lines = Region::scanlines;
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
+    uint32_t clock = line_cycles;
     for (uint32_t n = 1; n <= lines; ++n) {
         Maria::scanline = uint16_t(n);
         if (n == top) Memory::ram_array[MSTAT] = 0x00;
         else if (n == bottom) Memory::ram_array[MSTAT] = 0x80;
 
-        line_cycles %= CYCLES_PER_LINE;
-        while (line_cycles < HBLANK_CYCLES) {
-            if (!step_instruction(Cartridge::flags)) break;
+        // The flags are read afresh on every line.
+        const uint32_t flags = Cartridge::flags;
+        clock %= CYCLES_PER_LINE;
+        while (clock < HBLANK_CYCLES) {
+            if (!step_instruction(clock, flags)) break;
         }
         uint32_t dma = Maria::render_scanline();
-        if (Cartridge::flags & Cartridge::FLAG_DMA_CHARGED) line_cycles += dma;
-        while (line_cycles < CYCLES_PER_LINE) {
-            if (!step_instruction(Cartridge::flags)) break;
+        if (flags & Cartridge::FLAG_DMA_CHARGED) clock += dma;
+        while (clock < CYCLES_PER_LINE) {
+            if (!step_instruction(clock, flags)) break;
         }
         Tia::process(SAMPLES_PER_LINE);
         if (Cartridge::pokey) Pokey::process(SAMPLES_PER_LINE);
     }
+    line_cycles = clock;
     Maria::scanline = uint16_t(lines + 1);
 }
 
