@@ -12,6 +12,7 @@
 #include "app/screen.h"
 #include "cheats/cheat_menu.h"
 #include "core/Zenthorix.h"
+#include "editor/comment_editor.h"
 #include "host/clock.h"
 #include "menus/file_manager.h"
 #include "menus/help_viewer.h"
@@ -121,7 +122,7 @@ Outcome row_action(int row, int direction) {
         run_cheat_menu();
         return STAY_FORGET;
     case ROW_COMMENT:
-        // The comment editor is wired as it arrives.
+        run_comment_editor();
         return STAY_FORGET;
     case ROW_RESET:
         draw_main_menu();
