@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/text_file.h"
 #include "core/Memory.h"
 #include "editor/editor.h"
 
@@ -18,19 +19,7 @@ namespace {
 
 const char* const NO_IMPORT_FILE = "no cheat file found !";
 
-// One line into line[CHEAT_LINE_SIZE], ended at the first LF and the first CR. The rest of
-// an over-long line is dropped, so its tail is never taken for a line of its own.
-bool read_line(FILE* file, char* line) {
-    if (!std::fgets(line, CHEAT_LINE_SIZE, file)) return false;
-    if (!std::strchr(line, '\n')) {
-        int c;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') {
-        }
-    }
-    line[std::strcspn(line, "\n")] = '\0';
-    line[std::strcspn(line, "\r")] = '\0';
-    return true;
-}
+bool read_line(FILE* file, char* line) { return read_text_line(file, line, CHEAT_LINE_SIZE); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -147,22 +136,16 @@ int read_game_cheats() {
 }
 
 int write_cheat_file() {
-    char path[PATH_LENGTH], temporary[PATH_LENGTH + 4];
+    char path[PATH_LENGTH];
     if (!cheat_file_path(path)) return 1;
-    std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    FILE* file = std::fopen(temporary, "w");
-    if (!file) return 1;
-    bool ok = true;
-    for (const CheatEntry& c : app_state.cheats) {
-        if (c.state == 0) continue;
-        if (std::fprintf(file, "%d,%x,%x,%s\n", c.state, c.address, c.value, c.name) < 0) ok = false;
-    }
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    // The old file is replaced only by a complete new one.
-    if (ok) ok = std::rename(temporary, path) == 0;
-    if (!ok) std::remove(temporary);
-    return ok ? 0 : 1;
+    return replace_file(path, "w", [](FILE* file) {
+        bool ok = true;
+        for (const CheatEntry& c : app_state.cheats) {
+            if (c.state == 0) continue;
+            if (std::fprintf(file, "%d,%x,%x,%s\n", c.state, c.address, c.value, c.name) < 0) ok = false;
+        }
+        return ok;
+    });
 }
 
 bool parse_import_line(const char* line, CheatEntry& entry) {

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/graphics.h"
+#include "app/text_file.h"
 #include "editor/comment_editor.h"
 
 namespace {
@@ -383,24 +384,17 @@ int editor_save_file(const char* path) {
         return 0;
     }
     // Written beside the file and renamed over it when complete, so a failed write keeps the old one.
-    char temp[EDITOR_PATH_LENGTH + 8];
-    std::snprintf(temp, sizeof temp, "%s.tmp", path);
-    FILE* file = std::fopen(temp, "wb");
-    if (!file) return 1;
-    bool ok = true;
-    for (int i = 0; i < d.line_count && ok; ++i) {
-        const EditorLine& line = d.lines[size_t(i)];
-        ok = write_all(file, line.text, line.length) &&
-             (line.soft_break ? write_all(file, " ", 1) : write_all(file, "\r\n", 2));
-    }
-    if (ok && d.lines[size_t(d.line_count - 1)].length == 0) ok = write_all(file, "\r\n", 2);
-    ok = std::fflush(file) == 0 && !std::ferror(file) && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp, path) == 0;
-    if (!ok) {
-        std::remove(temp);
-        return 1;
-    }
+    const int result = replace_file(path, "wb", [&d](FILE* file) {
+        bool ok = true;
+        for (int i = 0; i < d.line_count && ok; ++i) {
+            const EditorLine& line = d.lines[size_t(i)];
+            ok = write_all(file, line.text, line.length) &&
+                 (line.soft_break ? write_all(file, " ", 1) : write_all(file, "\r\n", 2));
+        }
+        if (ok && d.lines[size_t(d.line_count - 1)].length == 0) ok = write_all(file, "\r\n", 2);
+        return ok;
+    });
+    if (result != 0) return 1;
     d.modified = false;
     if (comment) app_state.comment_present = 1;
     return 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/text_file.h"
 #include "input/mapping.h"
 
 namespace {
@@ -60,26 +61,6 @@ int key_map_entry(const char* name) {
     return -1;
 }
 
-// Writes through "<path>.tmp" and renames it over path only once it is complete,
-// so a failed write leaves the old file as it was.
-template <typename Writer>
-int write_replacing(const char* path, Writer write) {
-    char tmp[4096 + 8];
-    const int n = std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
-    if (n < 0 || size_t(n) >= sizeof tmp) return 1;
-    FILE* f = std::fopen(tmp, "w");
-    if (!f) return 1;
-    write(f);
-    bool ok = !std::ferror(f);
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp, path) != 0) {
-        std::remove(tmp);
-        return 1;
-    }
-    return 0;
-}
-
 // Path of the current game's file in a folder; false when it would not fit.
 bool game_path(char (&out)[PATH_LENGTH * 2 + 16], const char* folder, const char* extension) {
     const int n = std::snprintf(out, sizeof out, "%s/%s/%s.%s", app_state.home_dir, folder,
@@ -97,10 +78,11 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 }  // namespace
 
 int write_key_map_file(const char* path) {
-    return write_replacing(path, [](FILE* f) {
+    return replace_file(path, "w", [](FILE* f) {
         for (int m = 0; m < MAP_COUNT; ++m)
             for (int k = 0; k < HOST_KEY_COUNT; ++k)
                 std::fprintf(f, "%s%s=%d\n", MAP_PREFIXES[m], HOST_KEY_NAMES[k], CURRENT_MAPS[m][k]);
+        return true;
     });
 }
 
@@ -126,10 +108,11 @@ int read_key_map_file(const char* path) {
 }
 
 int write_joystick_file(const char* path) {
-    return write_replacing(path, [](FILE* f) {
+    return replace_file(path, "w", [](FILE* f) {
         std::fprintf(f, "hux_reverse_analog=%d\n", app_state.reverse_analog);
         std::fprintf(f, "atari_auto_fire_period=%d\n", app_state.auto_fire_period);
         std::fprintf(f, "atari_auto_fire_button=%d\n", app_state.auto_fire_button);
+        return true;
     });
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/text_file.h"
 #include "app/graphics.h"
 #include "host/buttons.h"
 #include "host/clock.h"
@@ -87,19 +88,7 @@ int decimal_value(const char* text) {
     return int(value);
 }
 
-// Reads one line of at most LINE_SIZE - 1 characters; the rest of a longer line is dropped
-// so that its tail is never taken for a setting of its own.
-bool read_line(FILE* file, char* line) {
-    if (!std::fgets(line, LINE_SIZE, file)) return false;
-    if (!std::strchr(line, '\n')) {
-        int c;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') {
-        }
-    }
-    line[std::strcspn(line, "\n")] = '\0';
-    line[std::strcspn(line, "\r")] = '\0';
-    return true;
-}
+bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_SIZE); }
 
 void parse_setting(const char* line, Settings& s) {
     if (line[0] == '#') return;
@@ -263,20 +252,14 @@ void read_game_settings() {
 }
 
 int write_settings_file() {
-    char path[PATH_LENGTH], temporary[PATH_LENGTH + 8];
+    char path[PATH_LENGTH];
     if (!settings_file_path(path)) return 1;
-    std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    FILE* file = std::fopen(temporary, "w");
-    if (!file) return 1;
     const Settings s = settings_of_app();
-    bool ok = true;
-    for (const Key& key : KEYS) ok = std::fprintf(file, "%s=%d\n", key.name, s.*key.field) > 0 && ok;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    // The old file is replaced only by a complete new one.
-    if (ok) ok = std::rename(temporary, path) == 0;
-    if (!ok) std::remove(temporary);
-    return ok ? 0 : 1;
+    return replace_file(path, "w", [&s](FILE* file) {
+        bool ok = true;
+        for (const Key& key : KEYS) ok = std::fprintf(file, "%s=%d\n", key.name, s.*key.field) > 0 && ok;
+        return ok;
+    });
 }
 
 void step_setting(Settings& s, int row, int direction) {

@@ -1,0 +1,41 @@
+#pragma once
+// What the front end's small text files share: reading a line, and replacing a
+// file only with a complete new one.
+#include <cstdio>
+#include <cstring>
+
+// One line of at most size - 1 characters, ended at the first line feed and the
+// first carriage return. The rest of a longer line is dropped, so its tail is
+// never taken for a line of its own. False at the end of the file.
+inline bool read_text_line(FILE* file, char* line, size_t size) {
+    if (!std::fgets(line, int(size), file)) return false;
+    if (!std::strchr(line, '\n')) {
+        int c;
+        while ((c = std::fgetc(file)) != EOF && c != '\n') {
+        }
+    }
+    line[std::strcspn(line, "\n")] = '\0';
+    line[std::strcspn(line, "\r")] = '\0';
+    return true;
+}
+
+// Writes through "<path>.tmp" and renames it over path only once every write, the
+// flush and the close succeeded; otherwise the temporary is removed and the old
+// file stays as it was. write(FILE*) returns false when it failed. 0 on success, 1 on failure.
+template <typename Writer>
+int replace_file(const char* path, const char* mode, Writer write) {
+    char temporary[4096 + 8];
+    const int n = std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
+    if (n < 0 || size_t(n) >= sizeof temporary) return 1;
+    FILE* file = std::fopen(temporary, mode);
+    if (!file) return 1;
+    bool ok = write(file);
+    ok = !std::ferror(file) && ok;
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(temporary, path) != 0) {
+        std::remove(temporary);
+        return 1;
+    }
+    return 0;
+}
