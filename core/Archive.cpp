@@ -38,9 +38,11 @@ uint32_t uncompressed_size(const std::string& filename) {
         unzClose(zip);
         return 0;
     }
-    unz_file_info info;
+    // The 64-bit record: the plain one holds sizes in a long, which cuts them to 32 bits
+    // on the handheld before we could saturate them.
+    unz_file_info64 info;
     char name[NAME_BUFFER_SIZE];
-    result = unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    result = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
     if (result != UNZ_OK) {
         report("Failed to retrieve the current zipped file info.");
         report_result(result);
@@ -49,7 +51,7 @@ uint32_t uncompressed_size(const std::string& filename) {
     }
     unzClose(zip);
     // Saturate rather than wrap: a wrapped size would pass for a small entry.
-    if (info.uncompressed_size > 0xFFFFFFFFul) return 0xFFFFFFFFu;
+    if (info.uncompressed_size > 0xFFFFFFFFu) return 0xFFFFFFFFu;
     return uint32_t(info.uncompressed_size);
 }
 

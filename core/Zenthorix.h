@@ -19,6 +19,8 @@ constexpr uint32_t STATE_BUFFER_SIZE = 33000;
 extern bool active;
 extern bool paused;
 extern uint32_t line_cycles;
+// Runs programs' MSTAT polling loops without decoding each pass (same results).
+extern bool fast_waits;
 
 void reset();
 void execute_frame(const ConsoleInput& input);

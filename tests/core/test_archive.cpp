@@ -80,6 +80,34 @@ void inflate_claimed_size(const std::string& path, uint32_t extra) {
     write_all(path, z);
 }
 
+// An archive whose one entry gives its size in a zip64 extra field; only the
+// records are there, not the data they describe.
+std::vector<uint8_t> zip64_entry_of(uint64_t size) {
+    std::vector<uint8_t> z;
+    auto put = [&](uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) z.push_back(uint8_t(v >> (8 * i)));
+    };
+    const std::string name = "huge.a78";
+    auto put_name = [&] { z.insert(z.end(), name.begin(), name.end()); };
+    // Local header: both sizes deferred to the extra field.
+    put(0x04034b50, 4), put(45, 2), put(0, 2), put(8, 2), put(0, 4), put(0, 4);
+    put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(name.size(), 2), put(20, 2);
+    put_name();
+    put(0x0001, 2), put(16, 2), put(size, 8), put(2, 8);
+    put(0x0003, 2);  // the first two bytes of a deflate stream
+    const size_t central = z.size();
+    // Central record: only the uncompressed size is deferred.
+    put(0x02014b50, 4), put(45, 2), put(45, 2), put(0, 2), put(8, 2), put(0, 4), put(0, 4);
+    put(2, 4), put(0xFFFFFFFF, 4), put(name.size(), 2), put(12, 2), put(0, 2);
+    put(0, 2), put(0, 2), put(0, 4), put(0, 4);
+    put_name();
+    put(0x0001, 2), put(8, 2), put(size, 8);
+    const size_t central_size = z.size() - central;
+    put(0x06054b50, 4), put(0, 2), put(0, 2), put(1, 2), put(1, 2);
+    put(central_size, 4), put(central, 4), put(0, 2);
+    return z;
+}
+
 class ArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -123,6 +151,15 @@ TEST_F(ArchiveTest, OnlyTheFirstEntryCounts) {
     std::vector<uint8_t> back(text.size());
     ASSERT_TRUE(Archive::extract_first(file, back.data(), uint32_t(back.size())));
     EXPECT_EQ(back, text);
+}
+
+TEST_F(ArchiveTest, SizesPastFourGigabytesSaturate) {
+    // Cut to 32 bits, 4 GiB + 16 would pass for a 16-byte entry and load its start.
+    for (uint64_t claimed : {0x100000010ull, 0x180000000ull}) {
+        const std::string file = path("huge.zip");
+        write_all(file, zip64_entry_of(claimed));
+        EXPECT_EQ(Archive::uncompressed_size(file), 0xFFFFFFFFu) << claimed;
+    }
 }
 
 TEST_F(ArchiveTest, PlainFileIsNoArchive) {

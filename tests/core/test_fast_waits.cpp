@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Bios.h"
+#include "core/Cartridge.h"
+#include "core/Cpu6502.h"
+#include "core/Maria.h"
+#include "core/Memory.h"
+#include "core/Riot.h"
+#include "core/Tia.h"
+#include "core/Zenthorix.h"
+
+namespace {
+
+// Everything a frame can change, to compare two runs of the same program.
+struct Machine {
+    std::vector<uint8_t> ram, frame, sound;
+    uint8_t a, x, y, p, s;
+    uint16_t pc;
+    uint32_t line_cycles;
+    bool timer_running, timer_elapsed;
+    int32_t timer_count;
+
+    static Machine now() {
+        Machine m;
+        m.ram.assign(Memory::ram_array, Memory::ram_array + Memory::MEMORY_SIZE);
+        m.frame.assign(Maria::frame_buffer, Maria::frame_buffer + sizeof Maria::frame_buffer);
+        m.sound.assign(Tia::buffer, Tia::buffer + Tia::TIA_BUFFER_CAPACITY);
+        m.a = Cpu6502::a, m.x = Cpu6502::x, m.y = Cpu6502::y, m.p = Cpu6502::p, m.s = Cpu6502::s;
+        m.pc = Cpu6502::pc;
+        m.line_cycles = Zenthorix::line_cycles;
+        m.timer_running = Riot::running, m.timer_elapsed = Riot::elapsed;
+        m.timer_count = Riot::timer_count;
+        return m;
+    }
+    bool operator==(const Machine& o) const {
+        return ram == o.ram && frame == o.frame && sound == o.sound && a == o.a && x == o.x &&
+               y == o.y && p == o.p && s == o.s && pc == o.pc && line_cycles == o.line_cycles &&
+               timer_running == o.timer_running && timer_elapsed == o.timer_elapsed &&
+               timer_count == o.timer_count;
+    }
+};
+
+// Runs the program from power-on for the given frames, fire and right held in
+// some of them, and returns the machine after every frame.
+std::vector<Machine> run(const std::string& path, bool fast, int frames) {
+    Zenthorix::fast_waits = fast;
+    Bios::enabled = false;
+    Riot::running = false;
+    Riot::elapsed = false;
+    Riot::timer_count = 0;
+    Zenthorix::line_cycles = 0;
+    EXPECT_TRUE(Cartridge::load_file(path)) << path;
+    Cartridge::flags = 0;
+    Zenthorix::reset();
+    std::vector<Machine> seen;
+    for (int f = 0; f < frames; ++f) {
+        ConsoleInput input{};
+        input[INPUT_J1_RIGHT] = (f / 7) % 2;
+        input[INPUT_J1_FIRE1] = (f / 3) % 2;
+        Zenthorix::execute_frame(input);
+        seen.push_back(Machine::now());
+    }
+    Zenthorix::fast_waits = true;
+    return seen;
+}
+
+}  // namespace
+
+TEST(FastWaits, PollingLoopsEndInTheSameMachine) {
+    const std::string programs[] = {std::string(TEST_ROM_DIR) + "/wait_loops.bin", DEFAULT_CART,
+                                    std::string(TEST_ROM_DIR) + "/maria_dli.bin"};
+    for (const std::string& path : programs) {
+        std::vector<Machine> decoded = run(path, false, 40);
+        std::vector<Machine> skipped = run(path, true, 40);
+        ASSERT_EQ(decoded.size(), skipped.size());
+        for (size_t f = 0; f < decoded.size(); ++f)
+            ASSERT_TRUE(decoded[f] == skipped[f]) << path << ": frame " << f + 1 << " differs";
+    }
+}
+
+TEST(FastWaits, TheLoopsRunAsWritten) {
+    std::vector<Machine> m = run(std::string(TEST_ROM_DIR) + "/wait_loops.bin", true, 10);
+    // A pass waits for two vertical blanks (w3 and the page-crossing loop; w1 then
+    // finds the blank already begun), so ten frames make about five passes.
+    EXPECT_GE(m.back().ram[0x80], 4);
+    EXPECT_LE(m.back().ram[0x80], 6);
+    EXPECT_NE(m.back().ram[0x84], 0);
+}
