@@ -28,6 +28,13 @@ int screenshot_countdown;
 
 uint64_t now_us() { return uint64_t(SDL_GetTicks()) * 1000; }
 
+// The FrameBuffer rows as the screen shows them now, so a row that has not changed
+// since the last presented frame is not converted again. Anything that draws over
+// the picture (menus, the on-screen keyboard, clearing) makes every row stale.
+uint8_t shown_rows[Maria::FRAME_HEIGHT][Maria::FRAME_WIDTH];
+bool shown_valid;
+int stale_top_rows;  // rows the clock/fps line covered, converted again whatever they hold
+
 void convert_picture() {
     const Rect& visible = Region::visible_area;
     const Rect& display = Region::display_area;
@@ -42,6 +49,9 @@ void convert_picture() {
     for (int i = 0; i < height; ++i) {
         const uint8_t* src = Maria::frame_buffer +
                              (visible.top - display.top + i) * Maria::FRAME_WIDTH + visible.left;
+        uint8_t* shown = shown_rows[i];
+        if (shown_valid && i >= stale_top_rows && std::memcmp(shown, src, size_t(width)) == 0) continue;
+        std::memcpy(shown, src, size_t(width));
         uint32_t* dst = reinterpret_cast<uint32_t*>(pixels + (PICTURE_TOP + i) * pitch);
         for (int x = 0; x < width; x += 4) {
             // Two pixels per 32-bit store, in memory order.
@@ -57,6 +67,9 @@ void convert_picture() {
             dst += 2;
         }
     }
+    // A double-buffered screen shows the other buffer next time: convert everything.
+    shown_valid = !(screen_surface->flags & SDL_DOUBLEBUF);
+    stale_top_rows = 0;
 }
 
 void limit_speed() {
@@ -77,7 +90,10 @@ void limit_speed() {
 
 }  // namespace
 
+void invalidate_picture() { shown_valid = false; }
+
 void build_screen_palette() {
+    invalidate_picture();
     for (int i = 0; i < 256; ++i) {
         const uint8_t* rgb = &Palette::table[i * 3];
         screen_palette[i] = uint16_t(SDL_MapRGB(screen_surface->format, rgb[0], rgb[1], rgb[2]));
@@ -106,12 +122,14 @@ void present_frame() {
     if (keyboard_is_open()) {
         bixmor_move(-10, -65);
         bixmor_draw(app_state.bixmor_trans != 0);
+        invalidate_picture();
     }
     if (app_state.view_fps) {
         char line[32];
         std::snprintf(line, sizeof line, "%03d %3d", app_state.applied_cpu_clock,
                       app_state.measured_fps);
         draw_text_opaque(0, 0, line, 0xFFFF, 0);
+        stale_top_rows = FONT_HEIGHT - PICTURE_TOP;  // the line reaches into the picture
     }
     SDL_Flip(screen_surface);
 
@@ -124,6 +142,7 @@ void present_frame() {
 }
 
 void clear_screen() {
+    invalidate_picture();
     uint32_t black = SDL_MapRGB(screen_surface->format, 0, 0, 0);
     SDL_FillRect(screen_surface, nullptr, black);
     SDL_Flip(screen_surface);

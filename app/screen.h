@@ -5,6 +5,8 @@
 extern uint16_t screen_palette[256];  // ScreenPalette
 
 void build_screen_palette();
+// Whatever drew over the picture: the next frame converts every row again.
+void invalidate_picture();
 void present_frame();
 void clear_screen();
 void request_screenshot();

@@ -84,3 +84,33 @@ TEST_F(ScreenTest, ScreenshotsCycleThroughTenNumbers) {
     EXPECT_EQ(app_state.screenshot_index, 1);  // 0..9 then 0 again
     EXPECT_EQ(stat((home + "/scr/screenshot_9.png").c_str(), &st), 0);
 }
+
+TEST_F(ScreenTest, OnlyChangedRowsAreConvertedAgain) {
+    paint(0x1A);
+    clear_screen();
+    present_frame();
+    // Something draws over the picture; an unchanged frame leaves it alone...
+    SDL_Rect box = {100, 50, 10, 10};
+    SDL_FillRect(screen_surface, &box, 0x1234);
+    Maria::frame_buffer[(10 + 100) * 320 + 5] = 0x40;  // ...but a changed row is redrawn
+    present_frame();
+    EXPECT_EQ(pixel(105, 55), 0x1234);
+    EXPECT_EQ(pixel(5, 8 + 100), screen_palette[0x40]);
+    // After clearing, every row is converted again.
+    clear_screen();
+    SDL_FillRect(screen_surface, &box, 0x1234);
+    clear_screen();
+    present_frame();
+    EXPECT_EQ(pixel(105, 55), screen_palette[0x1A]);
+}
+
+TEST_F(ScreenTest, TheFpsLineLeavesNoTraceWhenTurnedOff) {
+    paint(0x1A);
+    app_state.view_fps = 1;
+    clear_screen();
+    present_frame();  // the line covers rows 0-9, two of them picture rows
+    app_state.view_fps = 0;
+    present_frame();
+    for (int y = 8; y < 10; ++y)
+        for (int x = 0; x < 48; ++x) ASSERT_EQ(pixel(x, y), screen_palette[0x1A]) << x << "," << y;
+}
