@@ -40,13 +40,15 @@ bool start_sdl() {
     return true;
 }
 
-void present(benchmark::State& state) {
+// A frame whose every row changed (the worst case), and a frame like the last.
+void present(benchmark::State& state, bool changed) {
     if (!start_sdl()) {
         state.SkipWithError("SDL would not start");
         return;
     }
     app_state.speed_limiter = 0;
     for (auto _ : state) {
+        if (changed) invalidate_picture();
         present_frame();
         benchmark::ClobberMemory();
     }
@@ -68,6 +70,7 @@ void sound(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(present)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(present, changed, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(present, unchanged, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sound)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
