@@ -128,8 +128,10 @@ public:
         if (xvfb_pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
+            // -noreset: a server that resets when its last client leaves refuses the
+            // program if it connects just then.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x16",
-                   "-nolisten", "tcp", (char*)nullptr);
+                   "-nolisten", "tcp", "-noreset", (char*)nullptr);
             _exit(127);
         }
         close(fds[1]);
