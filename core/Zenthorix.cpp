@@ -82,6 +82,12 @@ inline bool wait_on_status(uint32_t& clock, uint32_t limit) {
     }
     address = MSTAT;
     const uint32_t branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
+    if (!Riot::running && clock < limit) {
+        // Without the timer to step, whole passes are counted at once; the last,
+        // partial one is run below.
+        const uint32_t pass = CLOCKS_PER_CPU_CYCLE * (load_cycles + branch_cycles);
+        clock += (limit - clock - 1) / pass * pass;
+    }
     for (;;) {
         clock += CLOCKS_PER_CPU_CYCLE * load_cycles;
         if (Riot::running) Riot::update_timer(uint8_t(load_cycles));
