@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -114,7 +115,9 @@ void present_frame() {
         ++fps_frame_count;
         uint32_t tick = SDL_GetTicks();
         if (fps_next_second < tick) {
-            app_state.measured_fps = (app_state.skip_max_frame + 1) * fps_frame_count;
+            // Whatever a settings file asked for, the estimate must not overflow.
+            const int64_t fps = (int64_t(app_state.skip_max_frame) + 1) * fps_frame_count;
+            app_state.measured_fps = fps > INT32_MAX ? INT32_MAX : int(fps);
             fps_next_second = tick + 1000;
             fps_frame_count = 0;
         }

@@ -8,8 +8,11 @@
 // first carriage return. The rest of a longer line is dropped, so its tail is
 // never taken for a line of its own. False at the end of the file.
 inline bool read_text_line(FILE* file, char* line, size_t size) {
+    // A NUL in the line must not hide its line feed, or the next line would be
+    // swallowed with the rest of this one: look for it in the whole buffer.
+    std::memset(line, 0, size);
     if (!std::fgets(line, int(size), file)) return false;
-    if (!std::strchr(line, '\n')) {
+    if (!std::memchr(line, '\n', size - 1)) {
         int c;
         while ((c = std::fgetc(file)) != EOF && c != '\n') {
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/graphics.h"
+#include "app/text_file.h"
 #include "host/buttons.h"
 #include "menus/menu.h"
 
@@ -20,17 +21,7 @@ constexpr int HELP_COLUMNS = 53;
 std::vector<std::string> help_lines;
 
 // One line of at most LINE_SIZE - 1 characters; the rest of a longer one is dropped.
-bool read_line(FILE* file, char* line) {
-    if (!std::fgets(line, LINE_SIZE, file)) return false;
-    if (!std::strchr(line, '\n')) {
-        int c;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') {
-        }
-    }
-    line[std::strcspn(line, "\n")] = '\0';
-    line[std::strcspn(line, "\r")] = '\0';
-    return true;
-}
+bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_SIZE); }
 
 }  // namespace
 
