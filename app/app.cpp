@@ -68,20 +68,9 @@ int init_video_audio() {
 
 void init_front_end() {
     std::memset(&app_state, 0, sizeof app_state);
-    app_state.bixmor_trans = 1;
     std::strcpy(app_state.home_dir, ".");
     std::strcpy(app_state.game_name, "default");
-    app_state.speed_limiter = 60;
-    app_state.snd_enable = 1;
-    app_state.render_mode = 0;
-    app_state.vsync = 0;
-    app_state.cpu_clock = 200;
-    app_state.screenshot_index = 0;
-    app_state.view_fps = 0;
-    if (app_state.applied_cpu_clock != 200) {
-        set_cpu_clock(200);
-        app_state.applied_cpu_clock = 200;
-    }
+    reset_settings();  // the settings' defaults, and 200 MHz
     set_joystick_defaults();
     set_default_key_maps();
     // Drawing to a screen that never opened would crash: say so and stop.

@@ -147,7 +147,7 @@ HostButtons next_action(HostButtons& last, bool& remembered) {
     HostButtons now;
     for (;;) {
         if (!cheat_menu_read_buttons(now)) continue;
-        if (!remembered || now.buttons != last.buttons || now.time_us - last.time_us > MENU_REPEAT_US) break;
+        if (menu_repeat_due(now, last, remembered)) break;
     }
     last = now;
     remembered = true;

@@ -488,7 +488,7 @@ int browse_directory(char* out_path, char* start_dir) {
         HostButtons now;
         for (;;) {
             browser_read_buttons(now);
-            if (!remembered || now.buttons != last.buttons || now.time_us - last.time_us > MENU_REPEAT_US) break;
+            if (menu_repeat_due(now, last, remembered)) break;
         }
         last = now;
         remembered = true;

@@ -86,7 +86,7 @@ int run_help_viewer() {
         flip_screen();
         HostButtons b;
         wait_host_button(b);
-        if (remembered && b.buttons == last.buttons && b.time_us - last.time_us <= MENU_REPEAT_US) continue;
+        if (!menu_repeat_due(b, last, remembered)) continue;
         last = b;
         remembered = true;
         if (help_viewer_act(b.buttons)) {

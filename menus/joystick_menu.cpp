@@ -169,7 +169,7 @@ int run_joystick_menu() {
         HostButtons now;
         for (;;) {
             if (!joystick_menu_read_buttons(now)) continue;
-            if (!remembered || now.buttons != last.buttons || now.time_us - last.time_us > MENU_REPEAT_US) break;
+            if (menu_repeat_due(now, last, remembered)) break;
         }
         last = now;
         remembered = true;

@@ -227,7 +227,7 @@ void run_keyboard_menu() {
         HostButtons now;
         for (;;) {
             keyboard_menu_read_buttons(now);
-            if (!remembered || now.buttons != last.buttons || now.time_us - last.time_us > MENU_REPEAT_US) break;
+            if (menu_repeat_due(now, last, remembered)) break;
         }
         last = now;
         remembered = true;

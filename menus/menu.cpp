@@ -215,8 +215,7 @@ int run_main_menu() {
         flip_screen();
         HostButtons b;
         wait_host_button(b);
-        if (remembered && b.buttons == last.buttons && b.time_us - last.time_us <= MENU_REPEAT_US)
-            continue;
+        if (!menu_repeat_due(b, last, remembered)) continue;
         last = b;
         remembered = true;
         const uint32_t held = b.buttons;

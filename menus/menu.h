@@ -6,6 +6,13 @@
 
 constexpr uint32_t MENU_REPEAT_US = 150000;
 
+// The repeat rule of every menu: a state equal to the last acted-on one acts again
+// only once MENU_REPEAT_US have passed; a changed state, or any state after the
+// menu forgot the last one, acts at once.
+inline bool menu_repeat_due(const HostButtons& now, const HostButtons& last, bool remembered) {
+    return !remembered || now.buttons != last.buttons || now.time_us - last.time_us > MENU_REPEAT_US;
+}
+
 // Colours as red, green, blue.
 struct MenuColour {
     uint8_t r, g, b;

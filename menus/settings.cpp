@@ -342,7 +342,7 @@ int run_settings_menu() {
         flip_screen();
         HostButtons b;
         wait_host_button(b);
-        if (remembered && b.buttons == last.buttons && b.time_us - last.time_us <= MENU_REPEAT_US) continue;
+        if (!menu_repeat_due(b, last, remembered)) continue;
         last = b;
         remembered = true;
         const SettingsOutcome outcome = settings_menu_act(b.buttons);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when something is missing.
+#   scripts/setup.sh [EXTRA-PACKAGE...]
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cc65 xvfb xdotool x11-utils x11-apps xfonts-base
   valgrind clang
+  "$@"
 )
 
 missing=()

@@ -18,22 +18,7 @@ SYSROOT="$(absolute "${ZENTHORIX_MIPS_SYSROOT:-build-mips-sysroot}")"
 FRAMES="${MIPS_FRAMES:-300}"
 JOBS="$(nproc)"
 
-bash scripts/setup.sh
-PACKAGES=(g++-mipsel-linux-gnu qemu-user)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash scripts/setup.sh g++-mipsel-linux-gnu qemu-user
 
 # The native side: the build machine's mka78 and mkassets, and the reference runner.
 if [ ! -f "$NATIVE/CMakeCache.txt" ]; then
