@@ -106,12 +106,12 @@ for target in "${TARGETS[@]}"; do
   (cd "$FUZZ_DIR" && "$bin" -fork="$JOBS" -ignore_timeouts=1 -ignore_ooms=1 $limit $(options_for "$target") \
      -rss_limit_mb=2048 -artifact_prefix="$FUZZ_DIR/artifacts/$target-" "$corpus" "$SEED_DIR/$target") \
      > "$log" 2>&1 || status=$?
-  last=$(grep -E '^#[0-9]+: ' "$log" | tail -1 || true)
+  last=$(grep -aE '^#[0-9]+: ' "$log" | tail -1 || true)
   runs=$(echo "$last" | sed -n 's/^#\([0-9]*\):.*/\1/p')
   counts=$(echo "$last" | sed -n 's|.*oom/timeout/crash: \([0-9]*/[0-9]*/[0-9]*\).*|\1|p')
   counts="${counts:-0/0/0}"
   verdict="clean"
-  if [ "$status" -ne 0 ] || [ "$counts" != "0/0/0" ] || grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
+  if [ "$status" -ne 0 ] || [ "$counts" != "0/0/0" ] || grep -aqE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log"; then
     verdict="FOUND (exit $status, oom/timeout/crash $counts; see $log and $FUZZ_DIR/artifacts/)"
     failed=1
   fi
