@@ -36,19 +36,8 @@ FUZZ_DIR="$BUILD_DIR/fuzz"
 SEED_DIR="$FUZZ_DIR/seeds"
 
 if [ "$BUILD" -eq 1 ]; then
-  bash scripts/setup.sh
-  # clang and its libFuzzer/sanitizer runtimes.
-  missing=()
-  for p in clang libclang-rt-14-dev; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then missing+=("$p"); fi
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q
-    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
+  # clang brings libFuzzer and the sanitizer runtimes with libclang-rt-14-dev.
+  bash scripts/setup.sh clang libclang-rt-14-dev
 
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" \

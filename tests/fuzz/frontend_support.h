@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "input/mapping.h"
+#include "menus/settings.h"
 #include "fuzz_support.h"
 
 namespace fuzz {
@@ -15,13 +16,9 @@ namespace fuzz {
 // The defaults of start-up, with the per-game folders under the scratch folder.
 inline void front_end_defaults() {
     std::memset(&app_state, 0, sizeof app_state);
-    app_state.bixmor_trans = 1;
     std::snprintf(app_state.home_dir, sizeof app_state.home_dir, "%s", scratch_dir().c_str());
     std::strcpy(app_state.game_name, "default");
-    app_state.speed_limiter = 60;
-    app_state.snd_enable = 1;
-    app_state.cpu_clock = 200;
-    app_state.applied_cpu_clock = 200;
+    reset_settings();
     set_joystick_defaults();
     set_default_key_maps();
 }
