@@ -70,15 +70,15 @@ Options parse(int argc, char** argv) {
         } else if (arg == "--bios") {
             o.bios = value_of(i);
         } else if (arg == "--press") {
-            std::string spec = value_of(i);
-            size_t at = spec.find('@'), dash = spec.find('-', at == std::string::npos ? 0 : at);
+            std::string arg_value = value_of(i);
+            size_t at = arg_value.find('@'), dash = arg_value.find('-', at == std::string::npos ? 0 : at);
             Press p{};
-            if (at == std::string::npos || dash == std::string::npos) fail("bad --press " + spec);
-            p.control = control_index(spec.substr(0, at));
-            if (p.control < 0) fail("unknown control " + spec.substr(0, at));
-            if (!parse_long(spec.substr(at + 1, dash - at - 1), p.first) ||
-                !parse_long(spec.substr(dash + 1), p.last) || p.first < 1 || p.last < p.first)
-                fail("bad frame range in --press " + spec);
+            if (at == std::string::npos || dash == std::string::npos) fail("bad --press " + arg_value);
+            p.control = control_index(arg_value.substr(0, at));
+            if (p.control < 0) fail("unknown control " + arg_value.substr(0, at));
+            if (!parse_long(arg_value.substr(at + 1, dash - at - 1), p.first) ||
+                !parse_long(arg_value.substr(dash + 1), p.last) || p.first < 1 || p.last < p.first)
+                fail("bad frame range in --press " + arg_value);
             o.presses.push_back(p);
         } else if (arg == "--png") {
             o.png = value_of(i);
@@ -87,12 +87,12 @@ Options parse(int argc, char** argv) {
         } else if (arg == "--ram") {
             o.ram = value_of(i);
         } else if (arg == "--save-state") {
-            std::string spec = value_of(i);
-            size_t at = spec.rfind('@');
-            if (at == std::string::npos || at == 0 || !parse_long(spec.substr(at + 1), o.save_frame) ||
+            std::string arg_value = value_of(i);
+            size_t at = arg_value.rfind('@');
+            if (at == std::string::npos || at == 0 || !parse_long(arg_value.substr(at + 1), o.save_frame) ||
                 o.save_frame < 1)
-                fail("bad --save-state " + spec + " (want FILE@FRAME)");
-            o.save_state = spec.substr(0, at);
+                fail("bad --save-state " + arg_value + " (want FILE@FRAME)");
+            o.save_state = arg_value.substr(0, at);
         } else if (arg == "--load-state") {
             o.load_state = value_of(i);
         } else if (arg.size() > 1 && arg[0] == '-') {
