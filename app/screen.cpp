@@ -47,26 +47,15 @@ void convert_picture() {
     width &= ~3;
     uint8_t* pixels = static_cast<uint8_t*>(screen_surface->pixels);
     const int pitch = screen_surface->pitch;
+    // MARIA writes each row in screen colours as well (build_screen_palette asks it to),
+    // so a changed row is a copy; the FrameBuffer rows only tell which rows changed.
     for (int i = 0; i < height; ++i) {
-        const uint8_t* src = Maria::frame_buffer +
-                             (visible.top - display.top + i) * Maria::FRAME_WIDTH + visible.left;
+        const uint32_t offset = (visible.top - display.top + uint32_t(i)) * Maria::FRAME_WIDTH + visible.left;
+        const uint8_t* src = Maria::frame_buffer + offset;
         uint8_t* shown = shown_rows[i];
         if (shown_valid && i >= stale_top_rows && std::memcmp(shown, src, size_t(width)) == 0) continue;
         std::memcpy(shown, src, size_t(width));
-        uint32_t* dst = reinterpret_cast<uint32_t*>(pixels + (PICTURE_TOP + i) * pitch);
-        for (int x = 0; x < width; x += 4) {
-            // Two pixels per 32-bit store, in memory order.
-            uint32_t p0 = screen_palette[src[x]], p1 = screen_palette[src[x + 1]];
-            uint32_t p2 = screen_palette[src[x + 2]], p3 = screen_palette[src[x + 3]];
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-            dst[0] = p0 | (p1 << 16);
-            dst[1] = p2 | (p3 << 16);
-#else
-            dst[0] = (p0 << 16) | p1;
-            dst[1] = (p2 << 16) | p3;
-#endif
-            dst += 2;
-        }
+        std::memcpy(pixels + (PICTURE_TOP + i) * pitch, Maria::host_frame + offset, size_t(width) * 2);
     }
     // A double-buffered screen shows the other buffer next time: convert everything.
     shown_valid = !(screen_surface->flags & SDL_DOUBLEBUF);
@@ -99,6 +88,7 @@ void build_screen_palette() {
         const uint8_t* rgb = &Palette::table[i * 3];
         screen_palette[i] = uint16_t(SDL_MapRGB(screen_surface->format, rgb[0], rgb[1], rgb[2]));
     }
+    Maria::set_host_palette(screen_palette);
 }
 
 void present_frame() {

@@ -11,6 +11,7 @@ namespace Maria {
 
 alignas(4) uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];
 alignas(4) uint8_t line_ram[LINE_RAM_SIZE];
+alignas(4) uint16_t host_frame[FRAME_WIDTH * FRAME_HEIGHT];
 
 uint16_t scanline = 1;
 uint32_t dma_cycles;
@@ -56,226 +57,315 @@ constexpr uint32_t DMA_LIMIT = 4 * Zenthorix::CYCLES_PER_LINE;
 
 constexpr bool LITTLE_ENDIAN_HOST = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-// The object being drawn, kept in locals so the walk does not reload globals
-// after every store into the line buffer.
-struct Object {
-    uint16_t gfx;
-    uint16_t holes;   // address bits that make a byte above 0x8000 transparent
-    uint8_t pos;
-    uint8_t palette;
-    uint8_t mode;
-    bool kangaroo;
-};
-
-// A graphics byte's pixels as line-buffer lanes in memory order, with a mask of
-// the lanes whose pixel is not transparent: one table lookup replaces the
-// per-pixel decoding and branching.
-struct Lanes {
-    uint32_t pixels;
-    uint32_t mask;
-};
-
+// A graphics byte's pixels as line-buffer lanes in memory order, palette bits
+// included, with the lanes of transparent pixels 0. Beside each table, the mask
+// of the lanes a byte leaves as they are. One lookup and two logic operations
+// replace the per-pixel decoding, branching and palette merging.
 constexpr uint32_t lane(uint32_t value, int k) {
     return LITTLE_ENDIAN_HOST ? value << (8 * k) : value << (24 - 8 * k);
 }
 
-// Write mode 0: four 2-bit pixels, bits 7-6 first.
-constexpr Lanes lanes_four(uint8_t b) {
-    Lanes l{0, 0};
-    for (int k = 0; k < 4; ++k) {
-        const uint32_t c = (b >> (6 - 2 * k)) & 3;
-        l.pixels |= lane(c, k);
-        if (c) l.mask |= lane(0xFF, k);
-    }
-    return l;
-}
-
-// Write mode 0x80: two 4-bit pixels, the low bits from bits 7-6 / 5-4, the high
-// bits from bits 3-2 / 1-0.
-constexpr Lanes lanes_two(uint8_t b) {
-    Lanes l{0, 0};
-    const uint32_t v0 = uint32_t((b >> 6) | (b & 0x0C));
-    const uint32_t v1 = uint32_t(((b >> 4) & 3) | ((b << 2) & 0x0C));
-    l.pixels = lane(v0, 0) | lane(v1, 1);
-    l.mask = (v0 ? lane(0xFF, 0) : 0) | (v1 ? lane(0xFF, 1) : 0);
-    return l;
-}
-
 struct LaneTables {
-    Lanes four[256];
-    Lanes two[256];
+    uint32_t four[8][256];  // write mode 0: [palette >> 2][byte], four 2-bit pixels
+    uint32_t four_keep[256];
+    uint32_t two[2][256];   // write mode 0x80: [palette bit 4][byte], two 4-bit pixels
+    uint32_t two_keep[256];
 };
 
 constexpr LaneTables make_lane_tables() {
     LaneTables t{};
     for (int b = 0; b < 256; ++b) {
-        t.four[b] = lanes_four(uint8_t(b));
-        t.two[b] = lanes_two(uint8_t(b));
+        uint32_t keep = 0;
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t c = uint32_t(b >> (6 - 2 * k)) & 3;
+            if (c == 0) keep |= lane(0xFF, k);
+            for (uint32_t p = 0; p < 8; ++p)
+                if (c) t.four[p][b] |= lane((p << 2) | c, k);
+        }
+        t.four_keep[b] = keep;
+        // Pixel 0 takes bits 7-6 as its low and 3-2 as its high bits, pixel 1 bits 5-4 and 1-0.
+        const uint32_t v[2] = {uint32_t((b >> 6) | (b & 0x0C)), uint32_t(((b >> 4) & 3) | ((b << 2) & 0x0C))};
+        keep = 0;
+        for (int k = 0; k < 2; ++k) {
+            if (v[k] == 0) keep |= lane(0xFF, k);
+            for (uint32_t p = 0; p < 2; ++p)
+                if (v[k]) t.two[p][b] |= lane((p << 4) | v[k], k);
+        }
+        t.two_keep[b] = keep;
     }
     return t;
 }
 
 constexpr LaneTables LANES = make_lane_tables();
 
-inline uint8_t lane_byte(uint32_t word, int k) {
+inline uint8_t lane_byte(uint32_t word, uint32_t k) {
     return uint8_t(LITTLE_ENDIAN_HOST ? word >> (8 * k) : word >> (24 - 8 * k));
 }
 
-// The line buffer is read and written a word at a time through memcpy, which
-// stays correct for any alignment on hosts that cannot load unaligned words.
-template <int BYTES, bool KANGAROO>
-inline void merge(uint8_t* at, uint32_t pixels, uint32_t mask) {
-    uint32_t word = 0;
-    if (KANGAROO) {
-        word = pixels & mask;
-    } else {
-        std::memcpy(&word, at, BYTES);
-        word = (word & ~mask) | (pixels & mask);
-    }
-    std::memcpy(at, &word, BYTES);
+// The pixels of one write mode in one palette, and the lanes each byte keeps.
+template <bool FOUR>
+constexpr uint32_t COUNT = FOUR ? 4 : 2;
+
+template <bool FOUR>
+inline const uint32_t* pen(uint8_t palette) {
+    return FOUR ? LANES.four[palette >> 2] : LANES.two[(palette >> 4) & 1];
 }
 
-// One byte of an object known to lie wholly on the line: no edge tests.
+template <bool FOUR>
+constexpr const uint32_t* KEEP = FOUR ? LANES.four_keep : LANES.two_keep;
+
+// One byte wholly on the line. The line buffer is read and written through
+// memcpy, which stays correct for any alignment on hosts without unaligned loads.
+// Such a store may alias anything, so whatever the loops need lives in locals and
+// parameters, never behind a pointer or a reference. A transparent byte merges as
+// a no-op: cheaper than a branch on every byte.
 template <bool FOUR, bool KANGAROO>
-inline void put_on_line(uint8_t b, uint8_t pos, uint32_t palette) {
-    // A transparent byte merges as a no-op: cheaper than a branch on every byte.
-    const Lanes& l = FOUR ? LANES.four[b] : LANES.two[b];
-    merge<FOUR ? 4 : 2, KANGAROO>(line_ram + pos, l.pixels | palette, l.mask);
+inline void put(uint8_t* at, uint8_t b, const uint32_t* pixels) {
+    uint32_t word = pixels[b];
+    if (!KANGAROO) {
+        uint32_t old = 0;
+        std::memcpy(&old, at, COUNT<FOUR>);
+        word |= old & KEEP<FOUR>[b];
+    }
+    std::memcpy(at, &word, COUNT<FOUR>);
 }
 
-inline bool holey(const Object& o, uint16_t gfx) { return (gfx & 0x8000) && (gfx & o.holes); }
-
-// Places one byte at line position pos (0-255 + count, not yet wrapped), choosing
-// the cheapest way: wholly on the line, wholly off it, or across an edge.
-// FOUR is write mode 0 (four 2-bit pixels), otherwise write mode 0x80 (two 4-bit pixels).
+// One byte across the right edge or round from 255 to 0, pixel by pixel.
 template <bool FOUR, bool KANGAROO>
-inline void build_object_byte(uint8_t b, uint32_t pos, uint32_t palette, uint8_t raw_palette) {
-    constexpr uint32_t COUNT = FOUR ? 4 : 2;
-    pos &= 0xFF;
-    if (pos + COUNT <= LINE_RAM_SIZE) {
-        put_on_line<FOUR, KANGAROO>(b, uint8_t(pos), palette);
-        return;
-    }
-    if (pos >= LINE_RAM_SIZE && pos + COUNT <= 256) return;  // off the line
-    // Across the right edge or round from 255 to 0: pixel by pixel.
-    const Lanes& l = FOUR ? LANES.four[b] : LANES.two[b];
-    const uint32_t pixels = l.pixels | ((FOUR ? raw_palette : (raw_palette & 0x10)) * 0x01010101u);
-    for (uint32_t k = 0; k < COUNT; ++k) {
+inline void put_at_edge(uint32_t pos, uint8_t b, const uint32_t* pixels) {
+    const uint32_t word = pixels[b];
+    const uint32_t keep = KEEP<FOUR>[b];
+    for (uint32_t k = 0; k < COUNT<FOUR>; ++k) {
         const uint8_t at = uint8_t(pos + k);
         if (at >= LINE_RAM_SIZE) continue;
-        if (lane_byte(l.mask, int(k))) line_ram[at] = lane_byte(pixels, int(k));
+        if (!lane_byte(keep, k)) line_ram[at] = lane_byte(word, k);
         else if (KANGAROO) line_ram[at] = 0;
     }
 }
 
-// n graphics bytes of one object.
-template <bool FOUR, bool KANGAROO>
-inline void build_direct(const uint8_t* ram, Object& o, uint32_t n) {
-    constexpr uint32_t COUNT = FOUR ? 4 : 2;
-    const uint32_t start = o.pos;
-    uint16_t gfx = o.gfx;
-    o.gfx = uint16_t(gfx + n);
-    o.pos = uint8_t(start + n * COUNT);
-    if (start >= LINE_RAM_SIZE && start + n * COUNT <= 256) return;  // wholly off the line
-    const uint32_t palette = (FOUR ? o.palette : (o.palette & 0x10)) * 0x01010101u;
-    uint32_t pos = start;
-    if (o.holes) {
-        for (uint32_t k = 0; k < n; ++k, ++gfx, pos += COUNT)
-            build_object_byte<FOUR, KANGAROO>(holey(o, gfx) ? 0 : ram[gfx], pos, palette, o.palette);
-    } else if (start + n * COUNT <= LINE_RAM_SIZE) {
-        for (uint32_t k = 0; k < n; ++k, ++gfx, pos += COUNT)
-            put_on_line<FOUR, KANGAROO>(ram[gfx], uint8_t(pos), palette);
+// A byte fetched from 0x8000 and up counts as transparent when its address has a
+// bit of the zone's holey DMA set (A11 for 8 lines, A12 for 16).
+inline uint8_t fetch(const uint8_t* ram, uint16_t gfx, uint16_t holes) {
+    return ((gfx & 0x8000) && (gfx & holes)) ? 0 : ram[gfx];
+}
+
+// An object's bytes or characters go in runs: those wholly on the line, those
+// wholly off it (positions 160-255, skipped without fetching anything), and a
+// single one across the right edge or round from 255 to 0.
+enum class RunKind { ON_LINE, OFF_LINE, EDGE };
+struct Run {
+    RunKind kind;
+    uint32_t pos;    // line position of the run's first step
+    uint32_t count;  // steps in it, at most `left`
+};
+
+template <uint32_t STEP>
+inline Run next_run(uint32_t start, uint32_t j, uint32_t left) {
+    const uint32_t pos = (start + j * STEP) & 0xFF;
+    uint32_t count;
+    RunKind kind;
+    if (pos + STEP <= LINE_RAM_SIZE) {
+        kind = RunKind::ON_LINE;
+        count = (LINE_RAM_SIZE - pos) / STEP;
+    } else if (pos >= LINE_RAM_SIZE && pos + STEP <= 256) {
+        kind = RunKind::OFF_LINE;
+        count = (256 - pos) / STEP;
     } else {
-        for (uint32_t k = 0; k < n; ++k, ++gfx, pos += COUNT)
-            build_object_byte<FOUR, KANGAROO>(ram[gfx], pos, palette, o.palette);
+        kind = RunKind::EDGE;
+        count = 1;
+    }
+    return Run{kind, pos, count < left ? count : left};
+}
+
+// The common direct object: wholly on the line, no holey DMA, no address running
+// past 0xFFFF. Drawn in place by the walk; every other object by the run walkers
+// below, kept out of line so that the walk's own loop stays in registers.
+template <bool FOUR, bool KANGAROO>
+inline void draw_plain(const uint8_t* src, uint8_t* at, uint32_t n, const uint32_t* pixels) {
+    for (uint32_t k = 0; k < n; ++k, at += COUNT<FOUR>) put<FOUR, KANGAROO>(at, src[k], pixels);
+}
+
+// n graphics bytes of a direct object.
+template <bool FOUR, bool KANGAROO>
+__attribute__((noinline)) void draw_direct(const uint8_t* ram, uint16_t gfx, uint32_t start, uint32_t n, uint8_t palette,
+                        uint16_t holes) {
+    const uint32_t* const pixels = pen<FOUR>(palette);
+    // Without holes and without wrapping past 0xFFFF the bytes are read straight.
+    const bool plain = holes == 0 && gfx + n <= 0x10000;
+    for (uint32_t j = 0; j < n;) {
+        const Run run = next_run<COUNT<FOUR>>(start, j, n - j);
+        if (run.kind == RunKind::ON_LINE) {
+            uint8_t* at = line_ram + run.pos;
+            if (plain) {
+                const uint8_t* src = ram + gfx + j;
+                for (uint32_t k = 0; k < run.count; ++k, at += COUNT<FOUR>) put<FOUR, KANGAROO>(at, src[k], pixels);
+            } else {
+                for (uint32_t k = 0; k < run.count; ++k, at += COUNT<FOUR>)
+                    put<FOUR, KANGAROO>(at, fetch(ram, uint16_t(gfx + j + k), holes), pixels);
+            }
+        } else if (run.kind == RunKind::EDGE) {
+            put_at_edge<FOUR, KANGAROO>(run.pos, fetch(ram, uint16_t(gfx + j), holes), pixels);
+        }
+        j += run.count;
     }
 }
 
-// n characters of an indirect object, one or two bytes each.
-template <bool FOUR, bool KANGAROO, bool WIDE, bool HOLES, bool ON_LINE>
-inline void build_characters(const uint8_t* ram, const Object& o, uint32_t n, uint16_t list,
-                             uint8_t page, uint32_t palette) {
-    constexpr uint32_t COUNT = FOUR ? 4 : 2;
-    uint32_t pos = o.pos;
+// n characters of an indirect object, one or two bytes each, codes at `list`.
+template <bool FOUR, bool KANGAROO, bool WIDE>
+__attribute__((noinline)) void draw_characters(const uint8_t* ram, uint16_t list, uint32_t start, uint32_t n, uint8_t page,
+                            uint8_t palette, uint16_t holes) {
+    constexpr uint32_t STEP = COUNT<FOUR> * (WIDE ? 2 : 1);
+    const uint32_t* const pixels = pen<FOUR>(palette);
     const uint16_t base = uint16_t(page << 8);
-    for (uint32_t j = 0; j < n; ++j) {
-        uint16_t gfx = uint16_t(base | ram[uint16_t(list + j)]);
-        for (uint32_t k = 0; k < (WIDE ? 2u : 1u); ++k, ++gfx, pos += COUNT) {
-            const uint8_t b = (HOLES && holey(o, gfx)) ? 0 : ram[gfx];
-            if (ON_LINE) put_on_line<FOUR, KANGAROO>(b, uint8_t(pos), palette);
-            else build_object_byte<FOUR, KANGAROO>(b, pos, palette, o.palette);
+    for (uint32_t j = 0; j < n;) {
+        const Run run = next_run<STEP>(start, j, n - j);
+        if (run.kind == RunKind::ON_LINE) {
+            uint8_t* at = line_ram + run.pos;
+            const uint32_t end = j + run.count;
+            for (uint32_t k = j; k < end; ++k, at += STEP) {
+                const uint16_t gfx = uint16_t(base | ram[uint16_t(list + k)]);
+                if (holes == 0) {
+                    put<FOUR, KANGAROO>(at, ram[gfx], pixels);
+                    if (WIDE) put<FOUR, KANGAROO>(at + COUNT<FOUR>, ram[uint16_t(gfx + 1)], pixels);
+                } else {
+                    put<FOUR, KANGAROO>(at, fetch(ram, gfx, holes), pixels);
+                    if (WIDE) put<FOUR, KANGAROO>(at + COUNT<FOUR>, fetch(ram, uint16_t(gfx + 1), holes), pixels);
+                }
+            }
+        } else if (run.kind == RunKind::EDGE) {
+            const uint16_t gfx = uint16_t(base | ram[uint16_t(list + j)]);
+            put_at_edge<FOUR, KANGAROO>(run.pos, fetch(ram, gfx, holes), pixels);
+            if (WIDE) {
+                const uint32_t second = (run.pos + COUNT<FOUR>) & 0xFF;
+                const uint8_t b = fetch(ram, uint16_t(gfx + 1), holes);
+                // The second byte may lie wholly on the line (after 255) or wholly off it.
+                if (second + COUNT<FOUR> <= LINE_RAM_SIZE) put<FOUR, KANGAROO>(line_ram + second, b, pixels);
+                else put_at_edge<FOUR, KANGAROO>(second, b, pixels);
+            }
+        }
+        j += run.count;
+    }
+}
+
+template <bool KANGAROO>
+inline void draw_indirect(const uint8_t* ram, bool four, bool wide, uint16_t list, uint32_t start, uint32_t n,
+                          uint8_t page, uint8_t palette, uint16_t holes) {
+    if (four) {
+        if (wide) draw_characters<true, KANGAROO, true>(ram, list, start, n, page, palette, holes);
+        else draw_characters<true, KANGAROO, false>(ram, list, start, n, page, palette, holes);
+    } else {
+        if (wide) draw_characters<false, KANGAROO, true>(ram, list, start, n, page, palette, holes);
+        else draw_characters<false, KANGAROO, false>(ram, list, start, n, page, palette, holes);
+    }
+}
+
+// Walks the current display list into line_ram, adding its clocks to dma_cycles.
+// The walk state lives in locals for the length of the line.
+template <bool KANGAROO>
+inline void build_line(const uint8_t* ram, uint8_t ctrl) {
+    std::memset(line_ram, 0, sizeof line_ram);
+    const bool wide = (ctrl & CTRL_WIDE_CHARS) != 0;
+    const uint8_t offset = uint8_t(zone_offset);
+    const uint8_t char_page = uint8_t(ram[CHARBASE] + offset);
+    const uint16_t holes = uint16_t((holey16 ? 0x1000 : 0) | (holey8 ? 0x0800 : 0));
+    uint16_t gfx = gfx_pointer;
+    uint8_t pos = hpos;
+    uint8_t palette = palette_bits;
+    uint8_t mode = write_mode;
+    uint32_t cycles = dma_cycles;
+    uint16_t h = dl_pointer;
+    uint8_t wrapped[5];
+    while (cycles < DMA_LIMIT) {
+        // A header's bytes, read straight unless the list runs past 0xFFFF.
+        const uint8_t* header = ram + h;
+        if (h > 0x10000 - sizeof wrapped) {
+            for (uint32_t i = 0; i < sizeof wrapped; ++i) wrapped[i] = ram[uint16_t(h + i)];
+            header = wrapped;
+        }
+        const uint8_t m = header[1];
+        if ((m & 0x5F) == 0) break;
+        gfx = uint16_t((header[2] << 8) | header[0]);
+        uint32_t n;
+        bool indirect = false;
+        if (m & 0x1F) {
+            palette = uint8_t((m & 0xE0) >> 3);
+            pos = header[3];
+            n = 32 - (m & 0x1F);
+            h = uint16_t(h + 4);
+            cycles += NORMAL_HEADER_CLOCKS;
+        } else {
+            const uint8_t p = header[3];
+            palette = uint8_t((p & 0xE0) >> 3);
+            pos = header[4];
+            mode = m & 0x80;
+            n = 32 - (p & 0x1F);
+            h = uint16_t(h + 5);
+            cycles += EXTENDED_HEADER_CLOCKS;
+            indirect = (m & 0x20) != 0;
+        }
+        if (!indirect) {
+            gfx = uint16_t(gfx + (offset << 8));
+            const uint32_t width = mode == 0 ? 4 : 2;
+            const uint32_t end = pos + n * width;
+            if (holes == 0 && end <= LINE_RAM_SIZE && gfx + n <= 0x10000) {
+                if (mode == 0) draw_plain<true, KANGAROO>(ram + gfx, line_ram + pos, n, pen<true>(palette));
+                else draw_plain<false, KANGAROO>(ram + gfx, line_ram + pos, n, pen<false>(palette));
+            } else if (pos >= LINE_RAM_SIZE && end <= 256) {
+                // wholly off the line
+            } else if (mode == 0) {
+                draw_direct<true, KANGAROO>(ram, gfx, pos, n, palette, holes);
+            } else {
+                draw_direct<false, KANGAROO>(ram, gfx, pos, n, palette, holes);
+            }
+            pos = uint8_t(pos + width * n);
+            gfx = uint16_t(gfx + n);
+            cycles += DIRECT_BYTE_CLOCKS * n;
+        } else {
+            const uint32_t bytes = wide ? 2 : 1;
+            draw_indirect<KANGAROO>(ram, mode == 0, wide, gfx, pos, n, char_page, palette, holes);
+            // The graphics pointer ends past the last character's bytes.
+            gfx = uint16_t(((char_page << 8) | ram[uint16_t(gfx + n - 1)]) + bytes);
+            pos = uint8_t(pos + n * bytes * (mode == 0 ? 4 : 2));
+            cycles += (wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS) * n;
         }
     }
+    dl_pointer = h;
+    dma_cycles = cycles;
+    gfx_pointer = gfx;
+    hpos = pos;
+    palette_bits = palette;
+    write_mode = mode;
 }
-
-template <bool FOUR, bool KANGAROO, bool WIDE>
-inline void build_indirect(const uint8_t* ram, Object& o, uint32_t n, uint16_t list, uint8_t page) {
-    constexpr uint32_t COUNT = FOUR ? 4 : 2;
-    constexpr uint32_t BYTES = WIDE ? 2 : 1;
-    const uint32_t start = o.pos;
-    const uint32_t end = start + n * BYTES * COUNT;
-    if (n == 0) return;
-    const uint32_t palette = (FOUR ? o.palette : (o.palette & 0x10)) * 0x01010101u;
-    if (!(start >= LINE_RAM_SIZE && end <= 256)) {  // not wholly off the line
-        if (o.holes) build_characters<FOUR, KANGAROO, WIDE, true, false>(ram, o, n, list, page, palette);
-        else if (end <= LINE_RAM_SIZE)
-            build_characters<FOUR, KANGAROO, WIDE, false, true>(ram, o, n, list, page, palette);
-        else build_characters<FOUR, KANGAROO, WIDE, false, false>(ram, o, n, list, page, palette);
-    }
-    // The graphics pointer ends past the last character's bytes.
-    o.gfx = uint16_t(((page << 8) | ram[uint16_t(list + n - 1)]) + BYTES);
-    o.pos = uint8_t(end);
-}
-
-// Each object is drawn by the variant made for its write mode, kangaroo mode and
-// character width, picked from these tables: small functions, no tests per byte.
-using DirectBuilder = void (*)(const uint8_t*, Object&, uint32_t);
-using IndirectBuilder = void (*)(const uint8_t*, Object&, uint32_t, uint16_t, uint8_t);
-
-constexpr DirectBuilder DIRECT_BUILDERS[2][2] = {  // [four][kangaroo]
-    {build_direct<false, false>, build_direct<false, true>},
-    {build_direct<true, false>, build_direct<true, true>}};
-
-constexpr IndirectBuilder INDIRECT_BUILDERS[2][2][2] = {  // [four][kangaroo][wide]
-    {{build_indirect<false, false, false>, build_indirect<false, false, true>},
-     {build_indirect<false, true, false>, build_indirect<false, true, true>}},
-    {{build_indirect<true, false, false>, build_indirect<true, false, true>},
-     {build_indirect<true, true, false>, build_indirect<true, true, true>}}};
 
 inline uint8_t colour(const uint8_t* ram, uint8_t c) {
     return (c & 3) ? ram[BACKGRND + c] : ram[BACKGRND];
 }
 
-inline uint32_t pack(uint16_t first, uint16_t second) {
-    return LITTLE_ENDIAN_HOST ? uint32_t(first) | (uint32_t(second) << 16)
-                              : (uint32_t(first) << 16) | uint32_t(second);
-}
-
 // Line buffer to one FrameBuffer row. Every line-buffer value is 5 bits, so a
-// 32-entry table of pixel pairs per line turns the conversion into lookups.
-inline void build_pairs(const uint8_t* ram, uint8_t read_mode);
-
-// The table is rebuilt only when the colour registers or the read mode changed
-// since the line before, which on most lines they have not.
+// 32-entry table of pixel pairs per line turns the conversion into lookups. The
+// table is rebuilt only when the colour registers or the read mode changed since
+// the line before, which on most lines they have not.
 uint16_t pairs[32];
 uint8_t pairs_registers[32];
 int pairs_read_mode = -1;
 
-inline void output_line(const uint8_t* ram, uint8_t* row, uint8_t read_mode) {
-    if (read_mode != pairs_read_mode || std::memcmp(pairs_registers, ram + BACKGRND, 32) != 0) {
-        pairs_read_mode = read_mode;
-        std::memcpy(pairs_registers, ram + BACKGRND, 32);
-        build_pairs(ram, read_mode);
-    }
-    uint8_t* out = static_cast<uint8_t*>(__builtin_assume_aligned(row, 4));
-    const uint8_t* lr = line_ram;
-    // Line-buffer values are 5 bits by construction, so they index the table as they are.
-    for (uint32_t i = 0; i < LINE_RAM_SIZE; i += 4, out += 8) {
-        const uint32_t w0 = pack(pairs[lr[i]], pairs[lr[i + 1]]);
-        const uint32_t w1 = pack(pairs[lr[i + 2]], pairs[lr[i + 3]]);
-        std::memcpy(out, &w0, 4);
-        std::memcpy(out + 4, &w1, 4);
-    }
+// The same pairs in host colours, when a front end asked for them.
+uint16_t host_palette[256];
+bool host_on;
+uint32_t host_pairs[32];
+
+// What each row was last made from. A row whose line buffer, colour registers and
+// read mode are what they were when it was last written is left alone: it would
+// come out the same. Anything else that changes FrameBuffer forgets these.
+struct RowSource {
+    uint8_t line[LINE_RAM_SIZE];
+    uint8_t registers[32];
+    int read_mode = -1;
+};
+RowSource row_sources[FRAME_HEIGHT];
+
+void forget_rows() {
+    for (RowSource& s : row_sources) s.read_mode = -1;
 }
 
 inline void build_pairs(const uint8_t* ram, uint8_t read_mode) {
@@ -297,7 +387,42 @@ inline void build_pairs(const uint8_t* ram, uint8_t read_mode) {
                 break;
         }
         pairs[v] = LITTLE_ENDIAN_HOST ? uint16_t(left | (right << 8)) : uint16_t((left << 8) | right);
+        const uint32_t l = host_palette[left], r = host_palette[right];
+        host_pairs[v] = LITTLE_ENDIAN_HOST ? l | (r << 16) : (l << 16) | r;
     }
+}
+
+// Plain loads and stores: vectorised, this loop spends more on shuffling lanes than
+// it saves.
+template <bool HOST>
+__attribute__((noinline, optimize("no-tree-vectorize"))) void write_row(uint32_t row) {
+    uint8_t* out = frame_buffer + row * FRAME_WIDTH;
+    uint16_t* host = host_frame + row * FRAME_WIDTH;
+    // Line-buffer values are 5 bits by construction, so they index the tables as they are.
+    for (uint32_t i = 0; i < LINE_RAM_SIZE; i += 4, out += 8, host += 8) {
+        for (uint32_t k = 0; k < 4; ++k) {  // unrolled: the loop's own count is a third of the work
+            const uint8_t v = line_ram[i + k];
+            std::memcpy(out + 2 * k, &pairs[v], 2);
+            if (HOST) std::memcpy(host + 2 * k, &host_pairs[v], 4);
+        }
+    }
+}
+
+inline void output_line(const uint8_t* ram, uint32_t row, uint8_t read_mode) {
+    if (read_mode != pairs_read_mode || std::memcmp(pairs_registers, ram + BACKGRND, 32) != 0) {
+        pairs_read_mode = read_mode;
+        std::memcpy(pairs_registers, ram + BACKGRND, 32);
+        build_pairs(ram, read_mode);
+    }
+    RowSource& source = row_sources[row];
+    if (source.read_mode == read_mode && std::memcmp(source.line, line_ram, LINE_RAM_SIZE) == 0 &&
+        std::memcmp(source.registers, pairs_registers, 32) == 0)
+        return;
+    source.read_mode = read_mode;
+    std::memcpy(source.line, line_ram, LINE_RAM_SIZE);
+    std::memcpy(source.registers, pairs_registers, 32);
+    if (host_on) write_row<true>(row);
+    else write_row<false>(row);
 }
 
 inline uint8_t load_entry(const uint8_t* ram) {
@@ -308,67 +433,13 @@ inline uint8_t load_entry(const uint8_t* ram) {
     return e;
 }
 
-// Walks the current display list into line_ram, adding its clocks to dma_cycles.
-inline void build_line(const uint8_t* ram) {
-    std::memset(line_ram, 0, sizeof line_ram);
-    const uint8_t ctrl = ram[CTRL];
-    const bool wide = (ctrl & CTRL_WIDE_CHARS) != 0;
-    const uint8_t offset = uint8_t(zone_offset);
-    const uint8_t char_page = uint8_t(ram[CHARBASE] + offset);
-    Object o;
-    o.gfx = gfx_pointer;
-    o.holes = uint16_t((holey16 ? 0x1000 : 0) | (holey8 ? 0x0800 : 0));
-    o.pos = hpos;
-    o.palette = palette_bits;
-    o.mode = write_mode;
-    o.kangaroo = (ctrl & CTRL_KANGAROO) != 0;
-    uint32_t cycles = dma_cycles;
-    uint16_t h = dl_pointer;
-    while (cycles < DMA_LIMIT) {
-        const uint8_t m = ram[uint16_t(h + 1)];
-        if ((m & 0x5F) == 0) break;
-        o.gfx = uint16_t((ram[uint16_t(h + 2)] << 8) | ram[h]);
-        uint32_t n;
-        bool indirect = false;
-        if (m & 0x1F) {
-            o.palette = uint8_t((m & 0xE0) >> 3);
-            o.pos = ram[uint16_t(h + 3)];
-            n = 32 - (m & 0x1F);
-            h = uint16_t(h + 4);
-            cycles += NORMAL_HEADER_CLOCKS;
-        } else {
-            const uint8_t p = ram[uint16_t(h + 3)];
-            o.palette = uint8_t((p & 0xE0) >> 3);
-            o.pos = ram[uint16_t(h + 4)];
-            o.mode = m & 0x80;
-            n = 32 - (p & 0x1F);
-            h = uint16_t(h + 5);
-            cycles += EXTENDED_HEADER_CLOCKS;
-            indirect = (m & 0x20) != 0;
-        }
-        if (!indirect) {
-            o.gfx = uint16_t(o.gfx + (offset << 8));
-            DIRECT_BUILDERS[o.mode == 0][o.kangaroo](ram, o, n);
-            cycles += DIRECT_BYTE_CLOCKS * n;
-        } else {
-            INDIRECT_BUILDERS[o.mode == 0][o.kangaroo][wide](ram, o, n, o.gfx, char_page);
-            cycles += (wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS) * n;
-        }
-    }
-    dl_pointer = h;
-    dma_cycles = cycles;
-    gfx_pointer = o.gfx;
-    hpos = o.pos;
-    palette_bits = o.palette;
-    write_mode = o.mode;
-}
-
 }  // namespace
 
 uint32_t render_scanline() {
     dma_cycles = 0;
     const uint8_t* ram = Memory::ram_array;
-    if ((ram[CTRL] & CTRL_DMA_MASK) != CTRL_DMA_ON) return 0;
+    const uint8_t ctrl = ram[CTRL];
+    if ((ctrl & CTRL_DMA_MASK) != CTRL_DMA_ON) return 0;
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
     const uint32_t line = scanline;
@@ -383,14 +454,17 @@ uint32_t render_scanline() {
         if (e & ENTRY_DLI) Cpu6502::nmi();
     } else if (line >= Region::visible_area.top && line <= Region::visible_area.bottom) {
         const uint32_t row = line - top;
-        const uint8_t read_mode = ram[CTRL] & CTRL_READ_MODE;
+        const uint8_t read_mode = ctrl & CTRL_READ_MODE;
         // Read mode 1 leaves the row as it was.
-        if (read_mode != 1 && row < FRAME_HEIGHT) output_line(ram, frame_buffer + row * FRAME_WIDTH, read_mode);
+        if (read_mode != 1 && row < FRAME_HEIGHT) output_line(ram, row, read_mode);
     }
     if (line == bottom) return dma_cycles;
 
     dl_pointer = uint16_t((ram[uint16_t(dll_pointer + 1)] << 8) | ram[uint16_t(dll_pointer + 2)]);
-    build_line(ram);
+    // The NMI above may have run code, but the CPU does not run inside this call,
+    // so CTRL is still what was read on entry.
+    if (ctrl & CTRL_KANGAROO) build_line<true>(ram, ctrl);
+    else build_line<false>(ram, ctrl);
 
     zone_offset = int8_t(zone_offset - 1);
     if (zone_offset < 0) {
@@ -400,11 +474,32 @@ uint32_t render_scanline() {
     return dma_cycles;
 }
 
+void set_host_palette(const uint16_t* colours) {
+    host_on = colours != nullptr;
+    if (!host_on) return;
+    std::memcpy(host_palette, colours, sizeof host_palette);
+    pairs_read_mode = -1;  // the host pairs are rebuilt on the next line
+    frame_buffer_changed();
+}
+
+void frame_buffer_changed() {
+    forget_rows();
+    if (host_on)
+        for (uint32_t i = 0; i < FRAME_WIDTH * FRAME_HEIGHT; ++i) host_frame[i] = host_palette[frame_buffer[i]];
+}
+
+bool host_colours_on() { return host_on; }
+
 void reset() {
     scanline = 1;
     clear();
 }
 
-void clear() { std::memset(frame_buffer, 0, sizeof frame_buffer); }
+void clear() {
+    std::memset(frame_buffer, 0, sizeof frame_buffer);
+    if (host_on)
+        for (uint16_t& pixel : host_frame) pixel = host_palette[0];
+    forget_rows();
+}
 
 }  // namespace Maria

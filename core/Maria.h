@@ -11,6 +11,18 @@ constexpr uint32_t LINE_RAM_SIZE = 160;
 alignas(4) extern uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];  // FrameBuffer
 alignas(4) extern uint8_t line_ram[LINE_RAM_SIZE];
 
+// FrameBuffer belongs to MARIA: a row is rewritten only when what it is made of
+// changed, so code that writes FrameBuffer itself says so with frame_buffer_changed().
+void frame_buffer_changed();
+
+// Host colours: a front end that shows the picture as 16-bit pixels can have each
+// row written in those colours too as it is output, one lookup per pixel pair,
+// instead of converting the whole FrameBuffer again. host_frame is laid out like
+// FrameBuffer and always holds colours[FrameBuffer byte] while it is on.
+alignas(4) extern uint16_t host_frame[FRAME_WIDTH * FRAME_HEIGHT];
+void set_host_palette(const uint16_t* colours);  // 256 entries, copied; nullptr turns it off
+bool host_colours_on();
+
 // Walk state.
 extern uint16_t scanline;
 extern uint32_t dma_cycles;

@@ -474,6 +474,7 @@ TEST_F(Graphics, ThumbnailSamplesRowsAndColumnsOfTheVisibleFrame) {
     // Pass 1: each FrameBuffer row holds its row number.
     for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r)
         std::memset(Maria::frame_buffer + r * Maria::FRAME_WIDTH, int(r), Maria::FRAME_WIDTH);
+    Maria::frame_buffer_changed();
     fill_surface(work_surface, SENTINEL);
     ASSERT_TRUE(save_thumbnail_png(thumb, file.c_str()));
     EXPECT_EQ(pixel(work_surface, 0, 0), 0x100 + 10);
@@ -486,6 +487,7 @@ TEST_F(Graphics, ThumbnailSamplesRowsAndColumnsOfTheVisibleFrame) {
     // Pass 2: each column holds its number (modulo 256, enough to tell neighbours apart).
     for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r)
         for (uint32_t c = 0; c < Maria::FRAME_WIDTH; ++c) Maria::frame_buffer[r * Maria::FRAME_WIDTH + c] = uint8_t(c);
+    Maria::frame_buffer_changed();
     ASSERT_TRUE(save_thumbnail_png(thumb, file.c_str()));
     const int expected_columns[] = {0, 2, 5, 7, 10, 12};
     for (int j = 0; j < 6; ++j) EXPECT_EQ(pixel(thumb, j, 40), 0x100 + expected_columns[j]) << "column " << j;

@@ -35,6 +35,7 @@ protected:
     // Every visible FrameBuffer byte set to one colour value.
     static void paint(uint8_t colour) {
         std::memset(Maria::frame_buffer + 10 * Maria::FRAME_WIDTH, colour, 223 * Maria::FRAME_WIDTH);
+        Maria::frame_buffer_changed();
     }
 };
 
@@ -44,6 +45,7 @@ TEST_F(ScreenTest, VisibleAreaLandsOnRowsEightTo230) {
     SDL_FillRect(screen_surface, nullptr, 0x1234);
     for (int r = 0; r < 242; ++r)
         for (int x = 0; x < 320; ++x) Maria::frame_buffer[r * 320 + x] = uint8_t(r + x);
+    Maria::frame_buffer_changed();
     present_frame();
     // Screen row 8 + i shows FrameBuffer row 10 + i (scanline 26 + i).
     for (int i : {0, 1, 100, 222})
@@ -93,6 +95,7 @@ TEST_F(ScreenTest, OnlyChangedRowsAreConvertedAgain) {
     SDL_Rect box = {100, 50, 10, 10};
     SDL_FillRect(screen_surface, &box, 0x1234);
     Maria::frame_buffer[(10 + 100) * 320 + 5] = 0x40;  // ...but a changed row is redrawn
+    Maria::frame_buffer_changed();
     present_frame();
     EXPECT_EQ(pixel(105, 55), 0x1234);
     EXPECT_EQ(pixel(5, 8 + 100), screen_palette[0x40]);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -628,6 +629,48 @@ TEST(MariaProgram, DliChangesTheBackgroundFromItsZoneOn) {
         for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x)
             ASSERT_EQ(pixel(r, x), expected) << "row " << r << " column " << x;
     }
+}
+
+// The host-colour copy is what a front end shows: it must match the FrameBuffer
+// through the palette after every frame, whatever the programs draw.
+TEST(MariaProgram, HostColoursFollowTheFrameBuffer) {
+    uint16_t palette[256], other[256];
+    for (int i = 0; i < 256; ++i) {
+        palette[i] = uint16_t(0x1000 + i * 97);
+        other[i] = uint16_t(0xF000 - i * 13);
+    }
+    auto check = [](const uint16_t* colours, const char* what) {
+        for (uint32_t i = 0; i < Maria::FRAME_WIDTH * Maria::FRAME_HEIGHT; ++i)
+            ASSERT_EQ(Maria::host_frame[i], colours[Maria::frame_buffer[i]]) << what << " pixel " << i;
+    };
+    Maria::set_host_palette(palette);
+    const struct {
+        const char* rom;
+        uint8_t ctrl;
+    } programs[] = {{"maria_direct.bin", 0x40}, {"maria_direct.bin", 0x43}, {"maria_direct.bin", 0x42},
+                    {"maria_direct.bin", 0x44}, {"maria_chars.bin", 0x50}, {"maria_holey.bin", 0x40},
+                    {"maria_dli.bin", 0x40},    {"maria_direct.bin", 0x41}};
+    for (const auto& p : programs) {
+        run_program(p.rom, p.ctrl);
+        check(palette, p.rom);
+    }
+    Maria::set_host_palette(other);  // a new palette recolours what is there
+    check(other, "after the palette changed");
+    run_program("maria_chars.bin", 0x40);
+    check(other, "maria_chars.bin");
+    Maria::set_host_palette(nullptr);
+    EXPECT_FALSE(Maria::host_colours_on());
+}
+
+// Rows whose sources did not change are not written again, so writing the
+// FrameBuffer from outside needs telling MARIA.
+TEST(MariaProgram, RowsAreRewrittenAfterTheFrameBufferWasChangedOutside) {
+    run_program("maria_direct.bin", 0x40);
+    std::vector<uint8_t> picture(Maria::frame_buffer, Maria::frame_buffer + sizeof Maria::frame_buffer);
+    std::memset(Maria::frame_buffer + 33 * Maria::FRAME_WIDTH, 0x99, Maria::FRAME_WIDTH);
+    Maria::frame_buffer_changed();
+    Zenthorix::execute_frame(ConsoleInput{});
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), Maria::frame_buffer));
 }
 
 }  // namespace

@@ -1,0 +1,699 @@
+// A second MARIA written the plain way, pixel by pixel with no tables, run line
+// by line beside the real one on generated display lists. The real one is tuned
+// hard; any change in what it does shows up here as the first line on which the
+// two disagree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Cpu6502.h"
+#include "core/Maria.h"
+#include "core/Memory.h"
+#include "core/Region.h"
+
+namespace {
+
+constexpr uint16_t BACKGRND = 0x20;
+constexpr uint16_t DPPH = 0x2C;
+constexpr uint16_t DPPL = 0x30;
+constexpr uint16_t CHARBASE = 0x34;
+constexpr uint16_t CTRL = 0x3C;
+
+constexpr uint16_t TOP = 16, BOTTOM = 258;                 // display area
+constexpr uint16_t VISIBLE_TOP = 26, VISIBLE_BOTTOM = 248;
+constexpr uint32_t DMA_LIMIT = 4 * 456;                    // no header starts past this
+constexpr uint32_t WIDTH = 320, HEIGHT = 242, LINE = 160;
+
+uint8_t* const ram = Memory::ram_array;
+uint8_t peek(uint32_t address) { return ram[address & 0xFFFF]; }
+
+// Hex for addresses and colours; a negative zone offset in decimal.
+std::string hex(int64_t v) {
+    if (v < 0) return std::to_string(v);
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(v));
+    return text;
+}
+
+// What the scenes reached. A generator that stops producing some combination
+// fails the test instead of quietly testing less.
+struct Coverage {
+    uint32_t objects[2][2][2][2][2][4] = {};  // write mode, kangaroo, wide, H8, H16, read mode
+    uint32_t indirect[2][2] = {};             // write mode, wide
+    uint32_t holes[2][2] = {};                // hidden bytes by write mode, kangaroo
+    uint32_t clipped = 0;                     // pixels at positions 160-255
+    uint32_t wrapped = 0;                     // bytes drawn after their object passed 255
+    uint32_t bounded = 0;                     // walks ended by the clock bound
+    uint32_t nmis = 0, dma_off = 0, lines = 0;
+};
+
+// MARIA the plain way: each step in turn, one pixel at a time.
+struct Model {
+    uint8_t line_ram[LINE];
+    uint8_t frame[WIDTH * HEIGHT];
+    uint32_t dma_cycles;
+    uint16_t dll_pointer, dl_pointer;
+    int8_t zone_offset;
+    bool holey8, holey16;
+    uint16_t gfx_pointer;
+    uint8_t palette_bits, hpos, write_mode;
+
+    Coverage* coverage;
+    uint8_t object_start;  // where the object being drawn began, to see it wrap
+
+    void copy_real() {
+        std::memcpy(line_ram, Maria::line_ram, LINE);
+        std::memcpy(frame, Maria::frame_buffer, sizeof frame);
+        dma_cycles = Maria::dma_cycles;
+        dll_pointer = Maria::dll_pointer;
+        dl_pointer = Maria::dl_pointer;
+        zone_offset = Maria::zone_offset;
+        holey8 = Maria::holey8;
+        holey16 = Maria::holey16;
+        gfx_pointer = Maria::gfx_pointer;
+        palette_bits = Maria::palette_bits;
+        hpos = Maria::hpos;
+        write_mode = Maria::write_mode;
+    }
+
+    uint32_t render_scanline(uint16_t scanline) {
+        dma_cycles = 0;
+        if ((ram[CTRL] & 0x60) != 0x40) {
+            ++coverage->dma_off;
+            return 0;
+        }
+        if (scanline < TOP || scanline > BOTTOM) return 0;
+        dma_cycles = 31;
+        if (scanline == TOP) {
+            dll_pointer = uint16_t(ram[DPPH] * 256 + ram[DPPL]);
+            const uint8_t e = load_entry();
+            dl_pointer = uint16_t(peek(dll_pointer + 1) * 256 + peek(dll_pointer + 2));
+            dma_cycles = 38;
+            if (e & 0x80) nmi();
+        } else if (scanline >= VISIBLE_TOP && scanline <= VISIBLE_BOTTOM) {
+            output_line(scanline - TOP);
+        }
+        if (scanline == BOTTOM) return dma_cycles;
+
+        ++coverage->lines;
+        dl_pointer = uint16_t(peek(dll_pointer + 1) * 256 + peek(dll_pointer + 2));
+        for (uint8_t& b : line_ram) b = 0;
+        for (;;) {
+            if (dma_cycles >= DMA_LIMIT) {
+                ++coverage->bounded;
+                break;
+            }
+            if (!header_step()) break;
+        }
+        zone_offset = int8_t(zone_offset - 1);
+        if (zone_offset < 0) {
+            dll_pointer = uint16_t(dll_pointer + 3);
+            if (load_entry() & 0x80) nmi();
+        }
+        return dma_cycles;
+    }
+
+    uint8_t load_entry() {
+        const uint8_t e = peek(dll_pointer);
+        holey8 = (e & 0x20) != 0;
+        holey16 = (e & 0x40) != 0;
+        zone_offset = int8_t(e & 0x0F);
+        return e;
+    }
+
+    void nmi() {
+        ++coverage->nmis;
+        Cpu6502::nmi();
+    }
+
+    // One header at dl_pointer; false at the end of the list.
+    bool header_step() {
+        uint16_t h = dl_pointer;
+        const uint8_t m = peek(h + 1);
+        if ((m & 0x5F) == 0) return false;
+        gfx_pointer = uint16_t(peek(h + 2) * 256 + peek(h));
+        uint32_t n;
+        bool indirect = false;
+        if (m & 0x1F) {
+            palette_bits = uint8_t((m & 0xE0) >> 3);
+            hpos = peek(h + 3);
+            n = 32 - (m & 0x1F);
+            h = uint16_t(h + 4);
+            dma_cycles += 8;
+        } else {
+            const uint8_t p = peek(h + 3);
+            palette_bits = uint8_t((p & 0xE0) >> 3);
+            hpos = peek(h + 4);
+            write_mode = m & 0x80;
+            n = 32 - (p & 0x1F);
+            h = uint16_t(h + 5);
+            dma_cycles += 10;
+            indirect = (m & 0x20) != 0;
+        }
+        const uint8_t ctrl = ram[CTRL];
+        const bool wide = (ctrl & 0x10) != 0;
+        ++coverage->objects[write_mode != 0][(ctrl & 0x04) != 0][wide][holey8][holey16][ctrl & 3];
+        object_start = hpos;
+        if (!indirect) {
+            const uint8_t high = uint8_t((gfx_pointer >> 8) + zone_offset);
+            gfx_pointer = uint16_t(high * 256 + (gfx_pointer & 0xFF));
+            for (uint32_t k = 0; k < n; ++k) build_object_byte();
+            dma_cycles += 3 * n;
+        } else {
+            ++coverage->indirect[write_mode != 0][wide];
+            const uint16_t list = gfx_pointer;
+            for (uint32_t j = 0; j < n; ++j) {
+                const uint8_t page = uint8_t(ram[CHARBASE] + zone_offset);
+                gfx_pointer = uint16_t(page * 256 + peek(list + j));
+                build_object_byte();
+                if (wide) build_object_byte();
+            }
+            dma_cycles += (wide ? 12 : 9) * n;
+        }
+        dl_pointer = h;
+        return true;
+    }
+
+    void put_pixel(uint32_t position, uint8_t value, uint8_t colour_bits, bool kangaroo) {
+        if (position >= 256) ++coverage->wrapped;
+        position &= 0xFF;
+        if (position >= LINE) {
+            ++coverage->clipped;
+            return;
+        }
+        if (value != 0) line_ram[position] = uint8_t(colour_bits | value);
+        else if (kangaroo) line_ram[position] = 0;
+    }
+
+    void build_object_byte() {
+        uint8_t b = peek(gfx_pointer);
+        const bool kangaroo = (ram[CTRL] & 0x04) != 0;
+        const bool hole = gfx_pointer >= 0x8000 &&
+                          ((holey16 && (gfx_pointer & 0x1000)) || (holey8 && (gfx_pointer & 0x0800)));
+        if (hole) {
+            ++coverage->holes[write_mode != 0][kangaroo];
+            b = 0;
+        }
+        // Position relative to the object's start, so a byte past 255 is seen as wrapped.
+        const uint32_t at = object_start + uint8_t(hpos - object_start);
+        if (write_mode == 0) {
+            for (uint32_t k = 0; k < 4; ++k) put_pixel(at + k, (b >> (6 - 2 * k)) & 3, palette_bits, kangaroo);
+            hpos = uint8_t(hpos + 4);
+        } else {
+            const uint8_t left = uint8_t(((b >> 6) & 3) | (b & 0x0C));
+            const uint8_t right = uint8_t(((b >> 4) & 3) | ((b & 3) << 2));
+            put_pixel(at, left, palette_bits & 0x10, kangaroo);
+            put_pixel(at + 1, right, palette_bits & 0x10, kangaroo);
+            hpos = uint8_t(hpos + 2);
+        }
+        gfx_pointer = uint16_t(gfx_pointer + 1);
+    }
+
+    static uint8_t colour(uint8_t c) { return (c & 3) ? ram[BACKGRND + c] : ram[BACKGRND]; }
+
+    void output_line(uint32_t row) {
+        const uint8_t mode = ram[CTRL] & 3;
+        if (mode == 1) return;
+        uint8_t* out = frame + row * WIDTH;
+        for (uint32_t i = 0; i < LINE; ++i) {
+            const uint8_t v = line_ram[i];
+            const uint8_t bit3 = (v >> 3) & 1;
+            uint8_t left, right;
+            if (mode == 0) {
+                left = right = colour(v);
+            } else if (mode == 2) {
+                left = colour(uint8_t((v & 0x10) | (v & 0x02) | bit3));
+                right = colour(uint8_t((v & 0x10) | ((v & 1) << 1) | bit3));
+            } else {
+                left = colour(uint8_t((v & 0x1C) | (v & 0x02)));
+                right = colour(uint8_t((v & 0x1C) | ((v & 1) << 1)));
+            }
+            out[2 * i] = left;
+            out[2 * i + 1] = right;
+        }
+    }
+};
+
+// Drives the real MARIA and the model through the same lines and reports the
+// first thing on which they differ.
+class SideBySide {
+public:
+    Model model{};
+    Coverage coverage;
+    int real_nmis = 0;  // NMIs the real MARIA raised on the last line
+
+    SideBySide() { model.coverage = &coverage; }
+
+    // Both start from the real one's walk state, line buffer and picture.
+    void sync() { model.copy_real(); }
+
+    // One scanline through both; "" when they agree.
+    std::string line(uint16_t n) {
+        // An NMI pushes onto the stack. The real one's pushes are undone before
+        // the model runs, whose own NMIs push the same bytes at the same moments.
+        uint8_t stack[256];
+        std::memcpy(stack, ram + 0x100, sizeof stack);
+        prepare_cpu(n);
+        Maria::scanline = n;
+        const uint32_t got = Maria::render_scanline();
+        const uint8_t real_s = Cpu6502::s, real_p = Cpu6502::p;
+        const uint16_t real_pc = Cpu6502::pc;
+        real_nmis = (0x3F - real_s) / 3;
+        std::memcpy(ram + 0x100, stack, sizeof stack);
+
+        prepare_cpu(n);
+        const uint32_t want = model.render_scanline(n);
+
+        if (got != want) return "render_scanline returned " + hex(got) + ", model " + hex(want);
+        const struct {
+            const char* name;
+            int64_t real, model;
+        } fields[] = {
+            {"dma_cycles", Maria::dma_cycles, model.dma_cycles},
+            {"dll_pointer", Maria::dll_pointer, model.dll_pointer},
+            {"dl_pointer", Maria::dl_pointer, model.dl_pointer},
+            {"zone_offset", Maria::zone_offset, model.zone_offset},
+            {"holey8", Maria::holey8, model.holey8},
+            {"holey16", Maria::holey16, model.holey16},
+            {"gfx_pointer", Maria::gfx_pointer, model.gfx_pointer},
+            {"palette_bits", Maria::palette_bits, model.palette_bits},
+            {"hpos", Maria::hpos, model.hpos},
+            {"write_mode", Maria::write_mode, model.write_mode},
+            {"NMI: cpu s", real_s, Cpu6502::s},
+            {"NMI: cpu pc", real_pc, Cpu6502::pc},
+            {"NMI: cpu p", real_p, Cpu6502::p},
+        };
+        for (const auto& f : fields)
+            if (f.real != f.model) return std::string(f.name) + ": real " + hex(f.real) + ", model " + hex(f.model);
+        for (uint32_t i = 0; i < LINE; ++i)
+            if (Maria::line_ram[i] != model.line_ram[i])
+                return "line_ram[" + std::to_string(i) + "]: real " + hex(Maria::line_ram[i]) + ", model " +
+                       hex(model.line_ram[i]);
+        if (n >= TOP && uint32_t(n - TOP) < HEIGHT) return frame_rows(n - TOP, n - TOP + 1u);
+        return "";
+    }
+
+    // FrameBuffer rows [first, last) against the model's.
+    std::string frame_rows(uint32_t first = 0, uint32_t last = HEIGHT) const {
+        for (uint32_t i = first * WIDTH; i < last * WIDTH; ++i)
+            if (Maria::frame_buffer[i] != model.frame[i])
+                return "FrameBuffer row " + std::to_string(i / WIDTH) + " column " + std::to_string(i % WIDTH) +
+                       ": real " + hex(Maria::frame_buffer[i]) + ", model " + hex(model.frame[i]);
+        return "";
+    }
+
+private:
+    static void prepare_cpu(uint16_t n) {
+        // s = 0x3F keeps the pushes below 0x0140, away from the mirrored half of page 1.
+        Cpu6502::s = 0x3F;
+        Cpu6502::p = 0x20;
+        Cpu6502::pc = uint16_t(0x4000 + n);
+    }
+};
+
+// Scene memory: two DLLs, display lists behind them, graphics and character
+// codes everywhere from 0x4000 up.
+constexpr uint16_t DLL_A = 0x1800, DLL_B = 0x1C00;
+constexpr uint16_t LIST_AREA = 0x2200, LIST_END = 0x4000;
+constexpr uint16_t EMPTY_LIST = 0x0300;  // zero memory: an end header
+
+class Generator {
+public:
+    explicit Generator(uint32_t seed) : rng_(seed) {}
+
+    uint32_t below(uint32_t n) { return uint32_t(rng_() % n); }
+    bool chance(uint32_t percent) { return below(100) < percent; }
+    uint8_t byte() { return uint8_t(rng_()); }
+
+    void build_scene() {
+        Memory::reset();
+        for (uint32_t a = 0x4000; a < 0x10000; ++a) ram[a] = chance(12) ? 0 : byte();
+        for (uint16_t r = BACKGRND; r < 0x40; ++r) ram[r] = byte();
+        ram[CHARBASE] = random_page();
+        ram[CTRL] = random_ctrl(0);
+
+        arena_ = LIST_AREA;
+        lists_.clear();
+        const uint32_t count = 12 + below(16);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t size = below(100);
+            lists_.push_back(make_list(size < 60 ? below(7) : size < 90 ? 7 + below(8) : 15 + below(26), true));
+        }
+        // Enough headers that the clock bound ends every walk of it.
+        if (chance(15)) lists_.push_back(make_list(170, false));
+        make_dll(DLL_A);
+        make_dll(DLL_B);
+
+        // The walk starts where some earlier program could have left it.
+        Maria::dll_pointer = uint16_t(DLL_A + 3 * below(30));
+        Maria::dl_pointer = lists_[below(uint32_t(lists_.size()))];
+        Maria::zone_offset = int8_t(below(16));
+        Maria::holey8 = chance(50);
+        Maria::holey16 = chance(50);
+        Maria::gfx_pointer = uint16_t(rng_());
+        Maria::palette_bits = uint8_t(below(8) * 4);
+        Maria::hpos = byte();
+        Maria::write_mode = chance(50) ? 0x80 : 0;
+        for (uint8_t& b : Maria::line_ram) b = byte() & 0x1F;
+        Maria::clear();
+    }
+
+    void start_frame() {
+        set_dll(chance(85) ? (chance(50) ? DLL_A : DLL_B) : uint16_t(DLL_A + 3 * below(40)));
+        if (chance(60)) ram[CTRL] = random_ctrl(5);
+        // Now and then MARIA is switched on late, resuming the walk left off.
+        enable_line_ = 0;
+        if (chance(10)) {
+            ram[CTRL] &= 0x9F;
+            enable_line_ = uint16_t(17 + below(230));
+        }
+    }
+
+    // What a DLI handler, or any CPU code, changes between two lines.
+    void after_line(uint16_t n, bool dli) {
+        if (n == enable_line_) ram[CTRL] = uint8_t((ram[CTRL] & 0x9F) | 0x40);
+        if (!(dli ? chance(70) : chance(2))) return;
+        const uint32_t what = below(100);
+        if (what < 30) {
+            ram[CTRL] = random_ctrl(8);
+        } else if (what < 75) {
+            const uint32_t c = below(32);
+            ram[BACKGRND + ((c & 3) ? c : 0)] = byte();
+        } else if (what < 90) {
+            ram[CHARBASE] = random_page();
+        } else {
+            set_dll(uint16_t((chance(50) ? DLL_A : DLL_B) + 3 * below(20)));
+        }
+    }
+
+private:
+    std::mt19937 rng_;
+    std::vector<uint16_t> lists_;
+    uint16_t arena_ = LIST_AREA;
+    uint16_t enable_line_ = 0;
+
+    void emit(std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) ram[arena_++] = b;
+    }
+
+    // Random bits everywhere, DMA switched on but for off_percent of the time.
+    uint8_t random_ctrl(uint32_t off_percent) {
+        static constexpr uint8_t OFF[] = {0x00, 0x20, 0x60};
+        return uint8_t((byte() & 0x9F) | (chance(off_percent) ? OFF[below(3)] : 0x40));
+    }
+
+    uint8_t random_page() {
+        const uint32_t k = below(100);
+        if (k < 70) return uint8_t(0x80 + below(0x80));  // where holes can hide bytes
+        if (k < 95) return uint8_t(0x40 + below(0x40));
+        return byte();
+    }
+
+    uint16_t random_gfx() {
+        const uint32_t k = below(100);
+        if (k < 35) return uint16_t(0x4000 + below(0x4000));
+        if (k < 95) return uint16_t(0x8000 + below(0x8000));
+        return uint16_t(below(0x4000));
+    }
+
+    uint8_t random_hpos() {
+        const uint32_t k = below(100);
+        if (k < 50) return byte();
+        if (k < 70) return uint8_t(140 + below(36));  // across the right edge
+        if (k < 85) return uint8_t(240 + below(16));  // round from 255 to 0
+        return uint8_t(below(9));
+    }
+
+    // Normal headers 1-31 bytes wide, extended ones 1-32, small widths favoured.
+    uint8_t width_bits(uint8_t lowest) {
+        return uint8_t(chance(50) ? 24 + below(8) : lowest + below(32 - lowest));
+    }
+
+    void put_header() {
+        const uint8_t palette = uint8_t(below(8) << 5);
+        const uint8_t position = random_hpos();
+        const uint32_t kind = below(100);
+        if (kind < 45) {
+            const uint16_t gfx = random_gfx();
+            emit({uint8_t(gfx), uint8_t(palette | width_bits(1)), uint8_t(gfx >> 8), position});
+        } else {
+            const bool indirect = kind >= 72;
+            const uint16_t address = indirect ? uint16_t(0x4000 + below(0xC000)) : random_gfx();
+            const uint8_t m = uint8_t(0x40 | (chance(50) ? 0x80 : 0) | (indirect ? 0x20 : 0));
+            emit({uint8_t(address), m, uint8_t(address >> 8), uint8_t(palette | width_bits(0)), position});
+        }
+    }
+
+    uint16_t make_list(uint32_t headers, bool end) {
+        static constexpr uint8_t END_PATTERNS[] = {0x00, 0x80, 0x20, 0xA0};
+        const uint16_t start = arena_;
+        for (uint32_t k = 0; k < headers && arena_ < LIST_END - 8; ++k) put_header();
+        if (end) emit({byte(), END_PATTERNS[below(4)]});
+        return start;
+    }
+
+    // Zones for more than a frame. Most point at the lists above; some at an
+    // empty list, some at random bytes read as headers.
+    void make_dll(uint16_t at) {
+        uint32_t lines = 0;
+        for (uint16_t a = at; lines < 262 + 16; a = uint16_t(a + 3)) {
+            uint8_t e = uint8_t(below(16));
+            if (chance(15)) e |= 0x80;
+            if (chance(35)) e |= 0x40;
+            if (chance(35)) e |= 0x20;
+            if (chance(20)) e |= 0x10;
+            const uint32_t k = below(100);
+            const uint16_t list = k < 88 ? lists_[below(uint32_t(lists_.size()))]
+                                  : k < 94 ? EMPTY_LIST
+                                           : uint16_t(0x4000 + below(0xC000));
+            ram[a] = e;
+            ram[a + 1] = uint8_t(list >> 8);
+            ram[a + 2] = uint8_t(list);
+            lines += (e & 0x0F) + 1u;
+        }
+    }
+
+    void set_dll(uint16_t address) {
+        ram[DPPH] = uint8_t(address >> 8);
+        ram[DPPL] = uint8_t(address);
+    }
+};
+
+constexpr uint32_t SCENES = 140;
+constexpr int FRAMES_PER_SCENE = 3;
+
+TEST(MariaModel, GeneratedScenesMatchThePlainModel) {
+    Region::reset();
+    SideBySide run;
+    for (uint32_t seed = 1; seed <= SCENES; ++seed) {
+        Generator gen(seed);
+        gen.build_scene();
+        run.sync();
+        for (int frame = 0; frame < FRAMES_PER_SCENE; ++frame) {
+            gen.start_frame();
+            for (uint16_t n = 1; n <= 262; ++n) {
+                const uint32_t nmis = run.coverage.nmis;
+                const std::string diff = run.line(n);
+                ASSERT_TRUE(diff.empty()) << "seed " << seed << " frame " << frame << " line " << n << ": " << diff;
+                gen.after_line(n, run.coverage.nmis != nmis);
+            }
+            const std::string diff = run.frame_rows();
+            ASSERT_TRUE(diff.empty()) << "seed " << seed << " after frame " << frame << ": " << diff;
+        }
+    }
+
+    // The scenes must have reached every combination, and reached it often.
+    const Coverage& c = run.coverage;
+    for (int mode = 0; mode < 2; ++mode)
+        for (int kangaroo = 0; kangaroo < 2; ++kangaroo)
+            for (int wide = 0; wide < 2; ++wide)
+                for (int h8 = 0; h8 < 2; ++h8)
+                    for (int h16 = 0; h16 < 2; ++h16)
+                        for (int read = 0; read < 4; ++read)
+                            EXPECT_GE(c.objects[mode][kangaroo][wide][h8][h16][read], 300u)
+                                << "write mode " << mode << " kangaroo " << kangaroo << " wide " << wide << " H8 "
+                                << h8 << " H16 " << h16 << " read mode " << read;
+    for (int mode = 0; mode < 2; ++mode)
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_GE(c.indirect[mode][k], 1000u) << "indirect objects, write mode " << mode << " wide " << k;
+            EXPECT_GE(c.holes[mode][k], 1000u) << "hidden bytes, write mode " << mode << " kangaroo " << k;
+        }
+    EXPECT_GE(c.clipped, 100000u);
+    EXPECT_GE(c.wrapped, 10000u);
+    EXPECT_GE(c.bounded, 1000u);
+    EXPECT_GE(c.nmis, 1000u);
+    EXPECT_GE(c.dma_off, 5000u);
+    std::printf("model: %u lines built, %u NMIs, %u bounded walks, %u lines with DMA off\n", c.lines, c.nmis,
+                c.bounded, c.dma_off);
+}
+
+// Hand-made scenes for corners the generator does not reach: 16-bit address
+// wraps, both ends of the clock bound, two DLIs on one line. Each runs beside
+// the model and also checks what the case is about.
+struct HandCase {
+    const char* name;
+    std::function<void()> setup;
+    uint16_t lines;  // run lines 1..lines
+    std::function<void(const SideBySide&)> check;
+};
+
+void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) ram[address++] = b;
+}
+
+// Zone entries from 0x1800 on, then one-line empty zones for the rest of the frame.
+void zones(std::initializer_list<std::initializer_list<uint8_t>> entries) {
+    uint16_t a = 0x1800;
+    for (const auto& e : entries) {
+        poke(a, e);
+        a = uint16_t(a + 3);
+    }
+    for (int i = 0; i < 250; ++i, a = uint16_t(a + 3)) poke(a, {0x00, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF});
+}
+
+// n normal headers of 31 bytes (8 + 93 clocks each) at address.
+uint16_t wide_headers(uint16_t address, int n) {
+    for (int i = 0; i < n; ++i, address = uint16_t(address + 4)) poke(address, {0x00, 0x01, 0xA0, 0});
+    return address;
+}
+
+TEST(MariaModel, HandMadeCorners) {
+    const HandCase cases[] = {
+        {"a display list wraps from 0xFFFF to 0x0000",
+         [] {
+             zones({{0x00, 0xFF, 0xFD}});
+             poke(0xFFFD, {0x00, 0x1F, 0xA0});  // hpos is the byte at 0x0000
+             ram[0x0000] = 8;
+             ram[0xA000] = 0xFF;
+         },
+         16,
+         [](const SideBySide&) {
+             EXPECT_EQ(Maria::dma_cycles, 38u + 8 + 3);
+             EXPECT_EQ(Maria::dl_pointer, 0x0001);  // the end header found at 0x0001
+             EXPECT_EQ(Maria::line_ram[8], 0x03);
+             EXPECT_EQ(Maria::line_ram[11], 0x03);
+         }},
+        {"graphics wrap from 0xFFFF to 0x0000",
+         [] {
+             zones({{0x40, 0x19, 0x00}});
+             poke(0x1900, {0xFE, 0x1C, 0xFF, 0, 0, 0});  // 4 bytes from 0xFFFE
+             poke(0xFFFE, {0xFF, 0xFF});
+             poke(0x0000, {0xFF, 0xFF});
+         },
+         16,
+         [](const SideBySide&) {
+             EXPECT_EQ(Maria::gfx_pointer, 0x0002);
+             EXPECT_EQ(Maria::line_ram[7], 0x00);  // 0xFFFF: A15 and A12, hidden by H16
+             EXPECT_EQ(Maria::line_ram[8], 0x03);  // 0x0000 is drawn
+             EXPECT_EQ(Maria::line_ram[15], 0x03);
+         }},
+        {"a character list wraps at 0xFFFF and a wide character crosses a page",
+         [] {
+             zones({{0x00, 0x19, 0x00}});
+             poke(0x1900, {0xFF, 0x60, 0xFF, 0x1E, 0, 0, 0});  // two characters from 0xFFFF
+             ram[0xFFFF] = 0xFF;
+             ram[0x0000] = 0x10;
+             poke(0xC0FF, {0xFF, 0x55});
+             poke(0xC010, {0xAA, 0x00});
+             ram[CHARBASE] = 0xC0;
+             ram[CTRL] = 0x50;
+         },
+         16,
+         [](const SideBySide&) {
+             EXPECT_EQ(Maria::dma_cycles, 38u + 10 + 2 * 12);
+             EXPECT_EQ(Maria::gfx_pointer, 0xC012);
+             const uint8_t expected[16] = {3, 3, 3, 3, 1, 1, 1, 1, 2, 2, 2, 2, 0, 0, 0, 0};
+             for (int i = 0; i < 16; ++i) EXPECT_EQ(Maria::line_ram[i], expected[i]) << "position " << i;
+         }},
+        {"the zone offset carries graphics and character pages past 0xFF",
+         [] {
+             zones({{0x0A, 0x19, 0x00}});
+             // Direct from page 0xF8 at position 0, characters from CHARBASE 0xF8 at 8:
+             // offset 10 turns both into page 0x02.
+             poke(0x1900, {0x80, 0x1F, 0xF8, 0, 0x00, 0x60, 0x1A, 0x1F, 8, 0, 0});
+             ram[0x1A00] = 0x90;
+             ram[0x0280] = 0xFF;
+             ram[0x0290] = 0x55;
+             ram[CHARBASE] = 0xF8;
+         },
+         16,
+         [](const SideBySide&) {
+             EXPECT_EQ(Maria::line_ram[0], 0x03);
+             EXPECT_EQ(Maria::line_ram[8], 0x01);
+             EXPECT_EQ(Maria::gfx_pointer, 0x0291);
+         }},
+        {"the DLL wraps from 0xFFFF to 0x0000",
+         [] {
+             poke(0xFFFD, {0x00, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF});
+             ram[DPPH] = 0xFF;
+             ram[DPPL] = 0xFD;
+             ram[0x0000] = 0x81;  // the next entry: DLI, two lines; its list 0x0000 ends at once
+         },
+         16,
+         [](const SideBySide& run) {
+             EXPECT_EQ(Maria::dll_pointer, 0x0000);
+             EXPECT_EQ(Maria::zone_offset, 1);
+             EXPECT_EQ(run.real_nmis, 1);
+         }},
+        {"two DLIs on line 16: the first entry's and the one after a one-line zone",
+         [] { zones({{0x80, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF}, {0x83, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF}}); },
+         16,
+         [](const SideBySide& run) {
+             EXPECT_EQ(run.real_nmis, 2);
+             EXPECT_EQ(Maria::zone_offset, 3);
+         }},
+        {"a walk that reaches the clock bound exactly starts no further header",
+         [] {
+             zones({{0x00, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF}, {0x00, 0x19, 0x00}});
+             // 31 + 17 x 101 + (10 + 22 x 3) = 1824, then a header that must not start.
+             const uint16_t a = wide_headers(0x1900, 17);
+             poke(a, {0x00, 0x40, 0xA0, 32 - 22, 0, 0x00, 0x1F, 0xA0, 0, 0, 0});
+         },
+         17,
+         [](const SideBySide&) {
+             EXPECT_EQ(Maria::dma_cycles, 1824u);
+             EXPECT_EQ(Maria::dl_pointer, 0x1900 + 17 * 4 + 5);
+         }},
+        {"a walk three clocks below the bound starts one more header",
+         [] {
+             zones({{0x00, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF}, {0x00, 0x19, 0x00}});
+             // 31 + 17 x 101 + (10 + 21 x 3) = 1821, then one 1-byte header, then the end.
+             const uint16_t a = wide_headers(0x1900, 17);
+             poke(a, {0x00, 0x40, 0xA0, 32 - 21, 0, 0x00, 0x1F, 0xA0, 0, 0, 0});
+         },
+         17,
+         [](const SideBySide&) {
+             EXPECT_EQ(Maria::dma_cycles, 1821u + 11);
+             EXPECT_EQ(Maria::dl_pointer, 0x1900 + 17 * 4 + 5 + 4);
+         }},
+    };
+    Region::reset();
+    for (const HandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Memory::reset();
+        Maria::reset();
+        Maria::write_mode = 0;
+        for (uint16_t r = BACKGRND; r < 0x40; ++r) ram[r] = uint8_t(0x80 | r);
+        ram[DPPH] = 0x18;
+        ram[DPPL] = 0x00;
+        ram[CHARBASE] = 0xA0;
+        ram[CTRL] = 0x40;
+        c.setup();
+        SideBySide run;
+        run.sync();
+        for (uint16_t n = 1; n <= c.lines; ++n) {
+            const std::string diff = run.line(n);
+            ASSERT_TRUE(diff.empty()) << "line " << n << ": " << diff;
+        }
+        c.check(run);
+    }
+}
+
+}  // namespace
