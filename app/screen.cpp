@@ -29,10 +29,10 @@ int screenshot_countdown;
 
 uint64_t now_us() { return uint64_t(SDL_GetTicks()) * 1000; }
 
-// The FrameBuffer rows as the screen shows them now, so a row that has not changed
-// since the last presented frame is not converted again. Anything that draws over
-// the picture (menus, the on-screen keyboard, clearing) makes every row stale.
-uint8_t shown_rows[Maria::FRAME_HEIGHT][Maria::FRAME_WIDTH];
+// Which version of each FrameBuffer row the screen shows, so a row that has not
+// changed since the last presented frame is not copied again. Anything that draws
+// over the picture (menus, the on-screen keyboard, clearing) makes every row stale.
+uint32_t shown_versions[Maria::FRAME_HEIGHT];
 bool shown_valid;
 int stale_top_rows;  // rows the clock/fps line covered, converted again whatever they hold
 
@@ -48,14 +48,14 @@ void convert_picture() {
     uint8_t* pixels = static_cast<uint8_t*>(screen_surface->pixels);
     const int pitch = screen_surface->pitch;
     // MARIA writes each row in screen colours as well (build_screen_palette asks it to),
-    // so a changed row is a copy; the FrameBuffer rows only tell which rows changed.
+    // so showing a changed row is a copy.
     for (int i = 0; i < height; ++i) {
-        const uint32_t offset = (visible.top - display.top + uint32_t(i)) * Maria::FRAME_WIDTH + visible.left;
-        const uint8_t* src = Maria::frame_buffer + offset;
-        uint8_t* shown = shown_rows[i];
-        if (shown_valid && i >= stale_top_rows && std::memcmp(shown, src, size_t(width)) == 0) continue;
-        std::memcpy(shown, src, size_t(width));
-        std::memcpy(pixels + (PICTURE_TOP + i) * pitch, Maria::host_frame + offset, size_t(width) * 2);
+        const uint32_t row = visible.top - display.top + uint32_t(i);
+        const uint32_t version = Maria::row_versions[row];
+        if (shown_valid && i >= stale_top_rows && shown_versions[i] == version) continue;
+        shown_versions[i] = version;
+        std::memcpy(pixels + (PICTURE_TOP + i) * pitch, Maria::host_frame + row * Maria::FRAME_WIDTH + visible.left,
+                    size_t(width) * 2);
     }
     // A double-buffered screen shows the other buffer next time: convert everything.
     shown_valid = !(screen_surface->flags & SDL_DOUBLEBUF);

@@ -12,6 +12,7 @@ namespace Maria {
 alignas(4) uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];
 alignas(4) uint8_t line_ram[LINE_RAM_SIZE];
 alignas(4) uint16_t host_frame[FRAME_WIDTH * FRAME_HEIGHT];
+uint32_t row_versions[FRAME_HEIGHT];
 
 uint16_t scanline = 1;
 uint32_t dma_cycles;
@@ -182,7 +183,15 @@ inline Run next_run(uint32_t start, uint32_t j, uint32_t left) {
 // below, kept out of line so that the walk's own loop stays in registers.
 template <bool FOUR, bool KANGAROO>
 inline void draw_plain(const uint8_t* src, uint8_t* at, uint32_t n, const uint32_t* pixels) {
-    for (uint32_t k = 0; k < n; ++k, at += COUNT<FOUR>) put<FOUR, KANGAROO>(at, src[k], pixels);
+    const uint8_t* const end = src + n;
+    if (n & 1) {
+        put<FOUR, KANGAROO>(at, *src++, pixels);
+        at += COUNT<FOUR>;
+    }
+    for (; src != end; src += 2, at += 2 * COUNT<FOUR>) {  // two at a time: half the loop's own count
+        put<FOUR, KANGAROO>(at, src[0], pixels);
+        put<FOUR, KANGAROO>(at + COUNT<FOUR>, src[1], pixels);
+    }
 }
 
 // n graphics bytes of a direct object.
@@ -222,6 +231,18 @@ __attribute__((noinline)) void draw_characters(const uint8_t* ram, uint16_t list
         if (run.kind == RunKind::ON_LINE) {
             uint8_t* at = line_ram + run.pos;
             const uint32_t end = j + run.count;
+            if (holes == 0 && page != 0xFF && list + end <= 0x10000) {
+                // Codes and graphics read straight: no address can wrap past 0xFFFF.
+                const uint8_t* codes = ram + list;
+                const uint8_t* graphics = ram + base;
+                for (uint32_t k = j; k < end; ++k, at += STEP) {
+                    const uint8_t* b = graphics + codes[k];
+                    put<FOUR, KANGAROO>(at, b[0], pixels);
+                    if (WIDE) put<FOUR, KANGAROO>(at + COUNT<FOUR>, b[1], pixels);
+                }
+                j = end;
+                continue;
+            }
             for (uint32_t k = j; k < end; ++k, at += STEP) {
                 const uint16_t gfx = uint16_t(base | ram[uint16_t(list + k)]);
                 if (holes == 0) {
@@ -260,7 +281,9 @@ inline void draw_indirect(const uint8_t* ram, bool four, bool wide, uint16_t lis
 }
 
 // Walks the current display list into line_ram, adding its clocks to dma_cycles.
-// The walk state lives in locals for the length of the line.
+// Everything the loop needs lives in locals: a store into the line buffer may alias
+// any byte, so values kept in memory would be read again after every one. The walk
+// state is left as the last header left it.
 template <bool KANGAROO>
 inline void build_line(const uint8_t* ram, uint8_t ctrl) {
     std::memset(line_ram, 0, sizeof line_ram);
@@ -268,12 +291,15 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
     const uint8_t offset = uint8_t(zone_offset);
     const uint8_t char_page = uint8_t(ram[CHARBASE] + offset);
     const uint16_t holes = uint16_t((holey16 ? 0x1000 : 0) | (holey8 ? 0x0800 : 0));
-    uint16_t gfx = gfx_pointer;
-    uint8_t pos = hpos;
-    uint8_t palette = palette_bits;
     uint8_t mode = write_mode;
     uint32_t cycles = dma_cycles;
     uint16_t h = dl_pointer;
+    // The last object's values, for the walk state.
+    uint16_t gfx = 0;
+    uint8_t pos = 0, palette = 0;
+    uint32_t n = 0;
+    bool indirect = false;
+    bool any = false;
     uint8_t wrapped[5];
     while (cycles < DMA_LIMIT) {
         // A header's bytes, read straight unless the list runs past 0xFFFF.
@@ -284,15 +310,15 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
         }
         const uint8_t m = header[1];
         if ((m & 0x5F) == 0) break;
+        any = true;
         gfx = uint16_t((header[2] << 8) | header[0]);
-        uint32_t n;
-        bool indirect = false;
         if (m & 0x1F) {
             palette = uint8_t((m & 0xE0) >> 3);
             pos = header[3];
             n = 32 - (m & 0x1F);
             h = uint16_t(h + 4);
             cycles += NORMAL_HEADER_CLOCKS;
+            indirect = false;
         } else {
             const uint8_t p = header[3];
             palette = uint8_t((p & 0xE0) >> 3);
@@ -303,38 +329,43 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
             cycles += EXTENDED_HEADER_CLOCKS;
             indirect = (m & 0x20) != 0;
         }
+        const bool four = mode == 0;
         if (!indirect) {
             gfx = uint16_t(gfx + (offset << 8));
-            const uint32_t width = mode == 0 ? 4 : 2;
-            const uint32_t end = pos + n * width;
+            cycles += DIRECT_BYTE_CLOCKS * n;
+            const uint32_t end = pos + (n << (four ? 2 : 1));
             if (holes == 0 && end <= LINE_RAM_SIZE && gfx + n <= 0x10000) {
-                if (mode == 0) draw_plain<true, KANGAROO>(ram + gfx, line_ram + pos, n, pen<true>(palette));
+                if (four) draw_plain<true, KANGAROO>(ram + gfx, line_ram + pos, n, pen<true>(palette));
                 else draw_plain<false, KANGAROO>(ram + gfx, line_ram + pos, n, pen<false>(palette));
             } else if (pos >= LINE_RAM_SIZE && end <= 256) {
                 // wholly off the line
-            } else if (mode == 0) {
+            } else if (four) {
                 draw_direct<true, KANGAROO>(ram, gfx, pos, n, palette, holes);
             } else {
                 draw_direct<false, KANGAROO>(ram, gfx, pos, n, palette, holes);
             }
-            pos = uint8_t(pos + width * n);
-            gfx = uint16_t(gfx + n);
-            cycles += DIRECT_BYTE_CLOCKS * n;
         } else {
-            const uint32_t bytes = wide ? 2 : 1;
-            draw_indirect<KANGAROO>(ram, mode == 0, wide, gfx, pos, n, char_page, palette, holes);
-            // The graphics pointer ends past the last character's bytes.
-            gfx = uint16_t(((char_page << 8) | ram[uint16_t(gfx + n - 1)]) + bytes);
-            pos = uint8_t(pos + n * bytes * (mode == 0 ? 4 : 2));
             cycles += (wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS) * n;
+            draw_indirect<KANGAROO>(ram, four, wide, gfx, pos, n, char_page, palette, holes);
         }
     }
     dl_pointer = h;
     dma_cycles = cycles;
-    gfx_pointer = gfx;
-    hpos = pos;
-    palette_bits = palette;
     write_mode = mode;
+    if (any) {
+        // Where the last object leaves the graphics pointer and the position.
+        palette_bits = palette;
+        const uint32_t width = mode == 0 ? 4 : 2;
+        if (!indirect) {
+            gfx_pointer = uint16_t(gfx + n);
+            hpos = uint8_t(pos + width * n);
+        } else {
+            const uint32_t bytes = wide ? 2 : 1;
+            // Past the last character's bytes.
+            gfx_pointer = uint16_t(((char_page << 8) | ram[uint16_t(gfx + n - 1)]) + bytes);
+            hpos = uint8_t(pos + width * bytes * n);
+        }
+    }
 }
 
 inline uint8_t colour(const uint8_t* ram, uint8_t c) {
@@ -346,6 +377,8 @@ inline uint8_t colour(const uint8_t* ram, uint8_t c) {
 // table is rebuilt only when the colour registers or the read mode changed since
 // the line before, which on most lines they have not.
 uint16_t pairs[32];
+// A pair and its host colours in one entry: one load for both stores of a position.
+uint64_t outputs[32];
 uint8_t pairs_registers[32];
 int pairs_read_mode = -1;
 
@@ -366,6 +399,7 @@ RowSource row_sources[FRAME_HEIGHT];
 
 void forget_rows() {
     for (RowSource& s : row_sources) s.read_mode = -1;
+    for (uint32_t& v : row_versions) ++v;
 }
 
 inline void build_pairs(const uint8_t* ram, uint8_t read_mode) {
@@ -389,6 +423,7 @@ inline void build_pairs(const uint8_t* ram, uint8_t read_mode) {
         pairs[v] = LITTLE_ENDIAN_HOST ? uint16_t(left | (right << 8)) : uint16_t((left << 8) | right);
         const uint32_t l = host_palette[left], r = host_palette[right];
         host_pairs[v] = LITTLE_ENDIAN_HOST ? l | (r << 16) : (l << 16) | r;
+        outputs[v] = host_pairs[v] | (uint64_t(pairs[v]) << 32);
     }
 }
 
@@ -399,8 +434,8 @@ __attribute__((noinline, optimize("no-tree-vectorize"))) void write_row(uint32_t
     uint8_t* out = frame_buffer + row * FRAME_WIDTH;
     uint16_t* host = host_frame + row * FRAME_WIDTH;
     // Line-buffer values are 5 bits by construction, so they index the tables as they are.
-    for (uint32_t i = 0; i < LINE_RAM_SIZE; i += 4, out += 8, host += 8) {
-        for (uint32_t k = 0; k < 4; ++k) {  // unrolled: the loop's own count is a third of the work
+    for (uint32_t i = 0; i < LINE_RAM_SIZE; i += 8, out += 16, host += 16) {
+        for (uint32_t k = 0; k < 8; ++k) {  // unrolled: the loop's own count is a third of the work
             const uint8_t v = line_ram[i + k];
             std::memcpy(out + 2 * k, &pairs[v], 2);
             if (HOST) std::memcpy(host + 2 * k, &host_pairs[v], 4);
@@ -421,6 +456,7 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t read_mode) {
     source.read_mode = read_mode;
     std::memcpy(source.line, line_ram, LINE_RAM_SIZE);
     std::memcpy(source.registers, pairs_registers, 32);
+    ++row_versions[row];
     if (host_on) write_row<true>(row);
     else write_row<false>(row);
 }

@@ -23,6 +23,10 @@ alignas(4) extern uint16_t host_frame[FRAME_WIDTH * FRAME_HEIGHT];
 void set_host_palette(const uint16_t* colours);  // 256 entries, copied; nullptr turns it off
 bool host_colours_on();
 
+// Counts the writes of each FrameBuffer row (and of host_frame's): a row whose count
+// is what it was has not changed since.
+extern uint32_t row_versions[FRAME_HEIGHT];
+
 // Walk state.
 extern uint16_t scanline;
 extern uint32_t dma_cycles;

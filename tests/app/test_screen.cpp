@@ -94,11 +94,14 @@ TEST_F(ScreenTest, OnlyChangedRowsAreConvertedAgain) {
     // Something draws over the picture; an unchanged frame leaves it alone...
     SDL_Rect box = {100, 50, 10, 10};
     SDL_FillRect(screen_surface, &box, 0x1234);
-    Maria::frame_buffer[(10 + 100) * 320 + 5] = 0x40;  // ...but a changed row is redrawn
-    Maria::frame_buffer_changed();
     present_frame();
     EXPECT_EQ(pixel(105, 55), 0x1234);
+    // ...but changed rows are drawn again.
+    Maria::frame_buffer[(10 + 100) * 320 + 5] = 0x40;
+    Maria::frame_buffer_changed();
+    present_frame();
     EXPECT_EQ(pixel(5, 8 + 100), screen_palette[0x40]);
+    EXPECT_EQ(pixel(105, 55), screen_palette[0x1A]);
     // After clearing, every row is converted again.
     clear_screen();
     SDL_FillRect(screen_surface, &box, 0x1234);
