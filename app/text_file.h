@@ -1,7 +1,9 @@
 #pragma once
 // What the front end's small text files share: reading a line, and replacing a
 // file only with a complete new one.
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // One line of at most size - 1 characters, ended at the first line feed and the
@@ -20,6 +22,16 @@ inline bool read_text_line(FILE* file, char* line, size_t size) {
     line[std::strcspn(line, "\n")] = '\0';
     line[std::strcspn(line, "\r")] = '\0';
     return true;
+}
+
+// The decimal number at the start of text, read like atoi (leading blanks and a
+// sign, anything after the digits ignored, no digits give 0), except that a number
+// out of an int's range saturates where atoi's behaviour is undefined.
+inline int decimal_value(const char* text) {
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return int(value);
 }
 
 // Writes through "<path>.tmp" and renames it over path only once every write, the

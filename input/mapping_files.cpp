@@ -46,7 +46,7 @@ void read_settings(FILE* f, Handler handle) {
         char* eq = std::strchr(line, '=');
         if (!eq) continue;
         *eq = 0;
-        handle(line, std::atoi(eq + 1));
+        handle(line, decimal_value(eq + 1));
     }
 }
 

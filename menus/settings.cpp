@@ -81,13 +81,6 @@ void settings_into_app(const Settings& s) {
     app_state.cpu_clock = s.cpu_clock;
 }
 
-int decimal_value(const char* text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return int(value);
-}
-
 bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_SIZE); }
 
 void parse_setting(const char* line, Settings& s) {

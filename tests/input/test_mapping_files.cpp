@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -82,6 +83,7 @@ TEST_F(MappingFilesTest, KeyMapLineRules) {
         {"X=12abc\n", {{0, 4, 12}}},               // atoi stops at the letters
         {"A= -3\n", {{0, 5, -3}}},                 // leading blanks and a sign
         {"A=abc\n", {{0, 5, 0}}},                  // no digits read as 0
+        {"A=99999999999\nB=-99999999999\n", {{0, 5, INT_MAX}, {0, 6, INT_MIN}}},  // out of range: saturated
         {"B=1\nB=2\nB=7\n", {{0, 6, 7}}},          // the last occurrence counts
         {"#B=26\n", {}},                           // comment
         {"B =26\n", {}},                           // a blank becomes part of the name
@@ -185,7 +187,7 @@ TEST_F(MappingFilesTest, JoystickValuesAreKeptInRange) {
     ASSERT_EQ(read_joystick_file(path("o.joy").c_str()), 0);
     EXPECT_EQ(app_state.auto_fire_period, 19);
     EXPECT_EQ(app_state.auto_fire_button, 1);
-    write_file(path("o.joy"), "atari_auto_fire_period=-1\natari_auto_fire_button=-1\n");
+    write_file(path("o.joy"), "atari_auto_fire_period=-1\natari_auto_fire_button=-99999999999\n");
     ASSERT_EQ(read_joystick_file(path("o.joy").c_str()), 0);
     EXPECT_EQ(app_state.auto_fire_period, 0);
     EXPECT_EQ(app_state.auto_fire_button, 0);
