@@ -103,10 +103,11 @@ inline uint8_t lane_byte(uint32_t word, uint32_t k) {
     return uint8_t(LITTLE_ENDIAN_HOST ? word >> (8 * k) : word >> (24 - 8 * k));
 }
 
-// The pixels of one write mode in one palette, and the lanes each byte keeps.
+// Pixels per graphics byte: four in write mode 0, two in write mode 0x80.
 template <bool FOUR>
 constexpr uint32_t COUNT = FOUR ? 4 : 2;
 
+// The pixels of one write mode in one palette, and the lanes each byte keeps.
 template <bool FOUR>
 inline const uint32_t* pen(uint8_t palette) {
     return FOUR ? LANES.four[palette >> 2] : LANES.two[(palette >> 4) & 1];
@@ -196,8 +197,8 @@ inline void draw_plain(const uint8_t* src, uint8_t* at, uint32_t n, const uint32
 
 // n graphics bytes of a direct object.
 template <bool FOUR, bool KANGAROO>
-__attribute__((noinline)) void draw_direct(const uint8_t* ram, uint16_t gfx, uint32_t start, uint32_t n, uint8_t palette,
-                        uint16_t holes) {
+__attribute__((noinline)) void draw_direct(const uint8_t* ram, uint16_t gfx, uint32_t start, uint32_t n,
+                                           uint8_t palette, uint16_t holes) {
     const uint32_t* const pixels = pen<FOUR>(palette);
     // Without holes and without wrapping past 0xFFFF the bytes are read straight.
     const bool plain = holes == 0 && gfx + n <= 0x10000;
@@ -221,8 +222,8 @@ __attribute__((noinline)) void draw_direct(const uint8_t* ram, uint16_t gfx, uin
 
 // n characters of an indirect object, one or two bytes each, codes at `list`.
 template <bool FOUR, bool KANGAROO, bool WIDE>
-__attribute__((noinline)) void draw_characters(const uint8_t* ram, uint16_t list, uint32_t start, uint32_t n, uint8_t page,
-                            uint8_t palette, uint16_t holes) {
+__attribute__((noinline)) void draw_characters(const uint8_t* ram, uint16_t list, uint32_t start, uint32_t n,
+                                               uint8_t page, uint8_t palette, uint16_t holes) {
     constexpr uint32_t STEP = COUNT<FOUR> * (WIDE ? 2 : 1);
     const uint32_t* const pixels = pen<FOUR>(palette);
     const uint16_t base = uint16_t(page << 8);
@@ -377,8 +378,6 @@ inline uint8_t colour(const uint8_t* ram, uint8_t c) {
 // table is rebuilt only when the colour registers or the read mode changed since
 // the line before, which on most lines they have not.
 uint16_t pairs[32];
-// A pair and its host colours in one entry: one load for both stores of a position.
-uint64_t outputs[32];
 uint8_t pairs_registers[32];
 int pairs_read_mode = -1;
 
@@ -423,14 +422,12 @@ inline void build_pairs(const uint8_t* ram, uint8_t read_mode) {
         pairs[v] = LITTLE_ENDIAN_HOST ? uint16_t(left | (right << 8)) : uint16_t((left << 8) | right);
         const uint32_t l = host_palette[left], r = host_palette[right];
         host_pairs[v] = LITTLE_ENDIAN_HOST ? l | (r << 16) : (l << 16) | r;
-        outputs[v] = host_pairs[v] | (uint64_t(pairs[v]) << 32);
     }
 }
 
-// Plain loads and stores: vectorised, this loop spends more on shuffling lanes than
-// it saves.
+// One FrameBuffer row from the line buffer, and its host colours when they are on.
 template <bool HOST>
-__attribute__((noinline, optimize("no-tree-vectorize"))) void write_row(uint32_t row) {
+__attribute__((noinline)) void write_row(uint32_t row) {
     uint8_t* out = frame_buffer + row * FRAME_WIDTH;
     uint16_t* host = host_frame + row * FRAME_WIDTH;
     // Line-buffer values are 5 bits by construction, so they index the tables as they are.
