@@ -14,32 +14,17 @@
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Zenthorix.h"
+#include "tests/support/files.h"
 
 namespace {
+
+using test_files::read_all;
+using test_files::write_all;
 
 std::vector<uint8_t> bios_bytes(size_t n) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 17 + (i >> 8) + 1);
     return v;
-}
-
-std::vector<uint8_t> read_all(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
-
-void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty()) {
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    }
-    std::fclose(f);
 }
 
 // Both size records of the one entry claim `extra` bytes it does not hold.

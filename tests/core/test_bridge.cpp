@@ -17,21 +17,14 @@
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Zenthorix.h"
+#include "tests/support/files.h"
 
 namespace {
 
+using test_files::read_all;
+
 const std::string RAM_BIN = std::string(TEST_ROM_DIR) + "/state_ram.bin";  // headerless
 const std::string ROM_A78 = std::string(TEST_ROM_DIR) + "/state_rom.a78";  // header: type 1
-
-std::vector<uint8_t> read_all(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
 
 void run_frames(int n) {
     ConsoleInput input{};

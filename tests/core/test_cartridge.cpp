@@ -14,8 +14,12 @@
 #include "core/Cartridge.h"
 #include "core/Hash.h"
 #include "core/Logger.h"
+#include "tests/support/files.h"
 
 namespace {
+
+using test_files::read_all;
+using test_files::write_all;
 
 std::vector<uint8_t> rom_bytes(size_t n, uint8_t seed = 0) {
     std::vector<uint8_t> v(n);
@@ -56,25 +60,6 @@ bool load(const std::vector<uint8_t>& image) {
 std::string md5(const std::vector<uint8_t>& v, size_t from = 0, size_t n = SIZE_MAX) {
     n = std::min(n, v.size() - from);
     return Hash::md5_hex(v.data() + from, uint32_t(n));
-}
-
-void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty()) {
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    }
-    std::fclose(f);
-}
-
-std::vector<uint8_t> read_all(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
 }
 
 // Both size records of the one entry claim `extra` bytes it does not hold.

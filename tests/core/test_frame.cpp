@@ -12,19 +12,11 @@
 #include "core/Pokey.h"
 #include "core/Tia.h"
 #include "core/Zenthorix.h"
+#include "tests/support/files.h"
 
 namespace {
 
-std::vector<uint8_t> read_rom(const std::string& name) {
-    std::string path = std::string(TEST_ROM_DIR) + "/" + name;
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
+using test_files::read_rom;
 
 // Loads a 32K headerless program (type 0, mapped at 0x8000) and resets.
 void boot(const std::string& name, uint32_t flags = 0) {

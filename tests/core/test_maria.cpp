@@ -15,8 +15,11 @@
 #include "core/Memory.h"
 #include "core/Region.h"
 #include "core/Zenthorix.h"
+#include "tests/support/files.h"
 
 namespace {
+
+using test_files::read_rom;
 
 constexpr uint16_t BACKGRND = 0x20;
 constexpr uint16_t DPPH = 0x2C;
@@ -484,17 +487,6 @@ TEST_F(MariaTest, ListWithoutEndHeaderIsBounded) {
 }
 
 // Whole-machine runs of our own 6502 programs.
-
-std::vector<uint8_t> read_rom(const std::string& name) {
-    std::string path = std::string(TEST_ROM_DIR) + "/" + name;
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
 
 // Loads a 32K headerless program, resets, hands it its CTRL value in 0x40 and
 // runs a few frames.

@@ -25,30 +25,15 @@
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Zenthorix.h"
+#include "tests/support/files.h"
 
 namespace {
 
+using test_files::read_all;
+using test_files::write_all;
+
 const std::string RAM_ROM = std::string(TEST_ROM_DIR) + "/state_ram.a78";  // type 3
 const std::string ROM_ROM = std::string(TEST_ROM_DIR) + "/state_rom.a78";  // type 1
-
-std::vector<uint8_t> read_all(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
-
-void write_all(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty()) {
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-    }
-    std::fclose(f);
-}
 
 std::vector<std::string> list_dir(const std::string& dir) {
     std::vector<std::string> names;

@@ -15,8 +15,11 @@
 #include "app/app_state.h"
 #include "input/mapping.h"
 #include "input/mapping_files.h"
+#include "tests/support/files.h"
 
 namespace {
+
+using test_files::exists;
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,11 +31,6 @@ std::string read_file(const std::string& path) {
 void write_file(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
 }
 
 int* const MAPS[3] = {standard_map, left_map, right_map};
