@@ -18,6 +18,7 @@
 
 namespace {
 
+using test_files::claim_more_than_stored;
 using test_files::read_all;
 using test_files::write_all;
 
@@ -25,24 +26,6 @@ std::vector<uint8_t> bios_bytes(size_t n) {
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 17 + (i >> 8) + 1);
     return v;
-}
-
-// Both size records of the one entry claim `extra` bytes it does not hold.
-void claim_more_than_stored(const std::string& path, uint32_t extra) {
-    std::vector<uint8_t> z = read_all(path);
-    auto word = [&](size_t at) {
-        return z[at] | z[at + 1] << 8 | z[at + 2] << 16 | uint32_t(z[at + 3]) << 24;
-    };
-    int patched = 0;
-    for (size_t i = 0; i + 4 <= z.size(); ++i) {
-        size_t at = word(i) == 0x04034b50 ? i + 22 : word(i) == 0x02014b50 ? i + 24 : 0;
-        if (!at) continue;
-        uint32_t v = word(at) + extra;
-        for (int b = 0; b < 4; ++b) z[at + b] = uint8_t(v >> (8 * b));
-        ++patched;
-    }
-    ASSERT_EQ(patched, 2);
-    write_all(path, z);
 }
 
 // Every test leaves the BIOS off and empty: the rest of the suite boots

@@ -18,6 +18,7 @@
 
 namespace {
 
+using test_files::claim_more_than_stored;
 using test_files::read_all;
 using test_files::write_all;
 
@@ -60,24 +61,6 @@ bool load(const std::vector<uint8_t>& image) {
 std::string md5(const std::vector<uint8_t>& v, size_t from = 0, size_t n = SIZE_MAX) {
     n = std::min(n, v.size() - from);
     return Hash::md5_hex(v.data() + from, uint32_t(n));
-}
-
-// Both size records of the one entry claim `extra` bytes it does not hold.
-void claim_more_than_stored(const std::string& path, uint32_t extra) {
-    std::vector<uint8_t> z = read_all(path);
-    auto word = [&](size_t at) {
-        return z[at] | z[at + 1] << 8 | z[at + 2] << 16 | uint32_t(z[at + 3]) << 24;
-    };
-    int patched = 0;
-    for (size_t i = 0; i + 4 <= z.size(); ++i) {
-        size_t at = word(i) == 0x04034b50 ? i + 22 : word(i) == 0x02014b50 ? i + 24 : 0;
-        if (!at) continue;
-        uint32_t v = word(at) + extra;
-        for (int b = 0; b < 4; ++b) z[at + b] = uint8_t(v >> (8 * b));
-        ++patched;
-    }
-    ASSERT_EQ(patched, 2);
-    write_all(path, z);
 }
 
 class CartridgeTest : public ::testing::Test {

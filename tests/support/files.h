@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reads and writes the tests share.
+// File helpers the tests share: whole-file reads and writes, and a zip made to lie.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -38,6 +38,24 @@ inline void write_all(const std::string& path, const std::vector<uint8_t>& bytes
 inline bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Both size records of the one entry claim `extra` bytes it does not hold.
+inline void claim_more_than_stored(const std::string& path, uint32_t extra) {
+    std::vector<uint8_t> z = read_all(path);
+    auto word = [&](size_t at) {
+        return z[at] | z[at + 1] << 8 | z[at + 2] << 16 | uint32_t(z[at + 3]) << 24;
+    };
+    int patched = 0;
+    for (size_t i = 0; i + 4 <= z.size(); ++i) {
+        size_t at = word(i) == 0x04034b50 ? i + 22 : word(i) == 0x02014b50 ? i + 24 : 0;
+        if (!at) continue;
+        uint32_t v = word(at) + extra;
+        for (int b = 0; b < 4; ++b) z[at + b] = uint8_t(v >> (8 * b));
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    write_all(path, z);
 }
 
 }  // namespace test_files
