@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real program in a private copy of the ready-to-run folder on a
 // virtual X display and drives it with xdotool.
+#include <minizip/zip.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,8 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -37,6 +42,29 @@ inline void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::millisec
 inline bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+inline std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A zip archive of the given entries, deflated; its folder is made if missing.
+inline bool write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) return false;
+    bool ok = true;
+    for (const auto& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        ok = ok && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 struct Picture {

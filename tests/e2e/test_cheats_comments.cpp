@@ -3,61 +3,11 @@
 // restart; a game comment typed on the on-screen keyboard and saved by the editor.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include "screen.h"
 
-#include "app/graphics.h"
-#include "harness.h"
-
-using e2e::Picture;
-using e2e::Session;
+using namespace e2e;
 
 namespace {
-
-// Menu colours as the 16-bit screen keeps them.
-bool near(int value, int want) { return std::abs(value - want) < 14; }
-bool cyan(const uint8_t* p) { return p[0] < 40 && p[1] > 220 && p[2] > 220; }
-bool ordinary(const uint8_t* p) { return near(p[0], 128) && near(p[1], 128) && p[2] > 240; }
-bool pink(const uint8_t* p) { return p[0] > 240 && p[1] < 40 && near(p[2], 128); }
-bool yellow(const uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] < 40; }
-
-int count_in(const Picture& picture, int x0, int y0, int x1, int y1, bool (*test)(const uint8_t*)) {
-    int n = 0;
-    for (int y = y0; y <= y1 && y < picture.height; ++y)
-        for (int x = x0; x <= x1 && x < picture.width; ++x) n += test(picture.at(x, y));
-    return n;
-}
-
-// Reads n characters of menu text at (x, y) by matching the font's glyphs
-// against the pixels lit in the given colour; '?' where none matches.
-std::string read_text(const Picture& picture, int x, int y, int n, bool (*lit)(const uint8_t*)) {
-    std::string text;
-    if (x + 6 * n > picture.width || y + FONT_HEIGHT > picture.height) return std::string(size_t(n), '?');
-    for (int i = 0; i < n; ++i) {
-        char found = '?';
-        for (int c = 32; c < 127; ++c) {
-            const uint8_t* glyph = &FONT_6X10[c * FONT_HEIGHT];
-            bool match = true;
-            for (int r = 0; r < FONT_HEIGHT && match; ++r)
-                for (int b = 0; b < FONT_WIDTH && match; ++b)
-                    match = ((glyph[r] >> (5 - b)) & 1) == lit(picture.at(x + 6 * i + b, y + r));
-            if (match) {
-                found = char(c);
-                break;
-            }
-        }
-        text += found;
-    }
-    return text;
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
 
 // The cartridge's big digits (7 x 15 in an 8 x 16 cell), as its source draws them.
 const char* const BIG_DIGITS[10][15] = {
@@ -112,60 +62,6 @@ std::string read_counter(const Picture& picture) {
         text += found;
     }
     return text;
-}
-
-// Grabs the screen until it shows what the test waits for or the time is up;
-// leaves the last grab in picture.
-bool wait_for(Session& s, Picture& picture, const std::function<bool(const Picture&)>& shown,
-              int timeout_ms = 4000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (s.grab(picture) && shown(picture)) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        e2e::pause_ms(100);
-    }
-}
-
-// The main menu is up once the cursor's cyan shows on its row (the first
-// opening has it on "Load Rom", y = 95).
-bool menu_with_cursor_at(const Picture& picture, int y) {
-    return picture.width == 320 && count_in(picture, 10, y, 60, y + 9, cyan) > 20;
-}
-
-// Starts the program and waits for its main menu. The window is looked up
-// again on every try, so one left over from an earlier run on the same
-// display is never the one kept.
-bool start_to_menu(Session& s) {
-    if (!s.start()) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        Picture menu;
-        if (s.focus() && s.grab(menu) && menu_with_cursor_at(menu, 95)) return true;
-        if (s.finished()) return false;
-        e2e::pause_ms(200);
-    }
-    return false;
-}
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Holds the d-pad keys, presses one face button, then lets go: one character
-// of the on-screen keyboard.
-void type_on_keyboard(Session& s, const std::string& direction, const std::string& face) {
-    std::istringstream keys(direction);
-    std::string k;
-    while (keys >> k) s.xdotool("keydown " + k);
-    e2e::pause_ms(60);
-    s.key(face, 80, 80);
-    keys.clear();
-    keys.str(direction);
-    while (keys >> k) s.xdotool("keyup " + k);
-    e2e::pause_ms(120);
 }
 
 constexpr int STATUS_MS = 1300;  // a status message holds the menu for one second
@@ -234,7 +130,7 @@ TEST(CheatsAndComments, RamSearchFindsTheCounterAndItsCheatFreezesItAcrossAResta
     ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return read_text(q, 150, 180, 12, yellow) == "File saved !"; }));
     e2e::pause_ms(STATUS_MS);
     // state, address and value in lower-case hex without leading zeros, name.
-    EXPECT_EQ(file_text(s.path("cht/default.cht")), "1,1800,7,Cheat 1800\n");
+    EXPECT_EQ(file_bytes(s.path("cht/default.cht")), "1,1800,7,Cheat 1800\n");
 
     // In the game the counter shows the poked 07 and FIRE1 no longer moves it
     // (without the cheat three presses would make it 10).
@@ -307,7 +203,7 @@ TEST(CheatsAndComments, CommentTypedOnTheOnScreenKeyboardIsSavedWithCrLf) {
     s.key("Escape", 80, 400);
     ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return read_text(q, 10, 115, 12, cyan) == "View comment"; }))
         << read_text(p, 10, 115, 12, cyan);
-    EXPECT_EQ(file_text(s.path("txt/default.txt")), "Zen\r\nok!\r\n");
+    EXPECT_EQ(file_bytes(s.path("txt/default.txt")), "Zen\r\nok!\r\n");
 
     // A new run finds the comment of the game it starts on.
     s.keys("Up", 8);  // "New comment" row to "Exit"

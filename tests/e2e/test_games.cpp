@@ -2,118 +2,17 @@
 // played, saved to a slot and back, and its own settings and key map kept in
 // files that come back with it.
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 
-#include "app/graphics.h"
-#include "harness.h"
+#include "screen.h"
 
-using e2e::Picture;
-using e2e::Session;
+using namespace e2e;
 
 namespace {
-
-constexpr int MENU_ROW_Y[15] = {5, 15, 35, 45, 55, 75, 95, 115, 125, 135, 145, 155, 175, 185, 205};
-constexpr int ROW_HELP = 5, ROW_LOAD_ROM = 6, ROW_KEYBOARD = 9;
-constexpr int ROW_SAVE_SLOT = 3, ROW_LOAD_SLOT = 2, ROW_DELETE_SLOT = 4;
-
-// Menu colours as the 16-bit screen keeps them.
-bool near(int value, int target, int tolerance) { return std::abs(value - target) <= tolerance; }
-bool cyan(const uint8_t* p) { return p[0] < 40 && p[1] > 220 && p[2] > 220; }
-bool ordinary(const uint8_t* p) { return near(p[0], 128, 16) && near(p[1], 128, 16) && p[2] > 230; }
-bool pink(const uint8_t* p) { return p[0] > 230 && p[1] < 30 && near(p[2], 128, 16); }
-bool white(const uint8_t* p) { return p[0] > 230 && p[1] > 230 && p[2] > 230; }
-bool yellow(const uint8_t* p) { return p[0] > 230 && p[1] > 230 && p[2] < 40; }
-// The default cartridge's smiley: palette colour 0x9A (45CBFF).
-bool smiley(const uint8_t* p) { return near(p[0], 0x45, 12) && near(p[1], 0xCB, 12) && p[2] > 240; }
-
-int count_in(const Picture& picture, int x0, int y0, int x1, int y1, bool (*test)(const uint8_t*)) {
-    int n = 0;
-    for (int y = y0; y <= y1 && y < picture.height; ++y)
-        for (int x = x0; x <= x1 && x < picture.width; ++x) n += test(picture.at(x, y));
-    return n;
-}
-
-std::string printable() {
-    std::string s;
-    for (char c = ' '; c <= '~'; ++c) s += c;
-    return s;
-}
-
-// Reads n characters of text at (x, y) by matching the font's glyphs against
-// the pixels lit in the given colour; '?' where none matches.
-std::string read_text(const Picture& picture, int x, int y, int n, bool (*lit)(const uint8_t*)) {
-    static const std::string alphabet = printable();
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        char found = '?';
-        for (char c : alphabet) {
-            const uint8_t* glyph = &FONT_6X10[uint8_t(c) * FONT_HEIGHT];
-            bool match = true;
-            for (int r = 0; r < FONT_HEIGHT && match; ++r)
-                for (int b = 0; b < FONT_WIDTH && match; ++b)
-                    match = ((glyph[r] >> (5 - b)) & 1) == lit(picture.at(x + 6 * i + b, y + r));
-            if (match) {
-                found = c;
-                break;
-            }
-        }
-        text += found;
-    }
-    return text;
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-// Mean x of the smiley's pixels in the sky, or -1 when none are seen.
-double smiley_x(const Picture& picture) {
-    long sum = 0, n = 0;
-    for (int y = 40; y < 160 && y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            if (smiley(picture.at(x, y))) {
-                sum += x;
-                ++n;
-            }
-    return n > 20 ? double(sum) / double(n) : -1.0;
-}
-
-// Share of the main menu's 128x89 thumbnail area at (170, 125) that shows `thumb`.
-double thumbnail_match(const Picture& screen, const Picture& thumb) {
-    if (thumb.width != 128 || thumb.height != 89) return 0.0;
-    int same = 0;
-    for (int y = 0; y < 89; ++y)
-        for (int x = 0; x < 128; ++x) {
-            const uint8_t* a = screen.at(170 + x, 125 + y);
-            const uint8_t* b = thumb.at(x, y);
-            same += near(a[0], b[0], 12) && near(a[1], b[1], 12) && near(a[2], b[2], 12);
-        }
-    return same / double(128 * 89);
-}
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool write_zip(const std::string& path, const char* entry, const std::string& bytes) {
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) return false;
-    zip_fileinfo info{};
-    bool ok = zipOpenNewFileInZip(zip, entry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION) == ZIP_OK &&
-              zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) == ZIP_OK &&
-              zipCloseFileInZip(zip) == ZIP_OK;
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
 
 // The built-in key maps, in the order the key-map file lists them.
 const char* const HOST_KEYS[17] = {"UP",     "RIGHT", "DOWN",     "LEFT",     "X",        "A",
@@ -130,22 +29,17 @@ protected:
     // The cartridge browser's folder: a zipped copy of the default cartridge
     // among other entries, so that only the letter jump reaches it.
     void SetUp() override {
-        const std::string cart = file_text(s.path("default.a78"));
+        const std::string cart = file_bytes(s.path("default.a78"));
         ASSERT_GT(cart.size(), 128u);
-        ASSERT_TRUE(write_zip(s.path("roms/Racer.zip"), "Racer.a78", cart));
+        ASSERT_TRUE(write_zip(s.path("roms/Racer.zip"), {{"Racer.a78", cart}}));
         e2e::run("cp '" + s.path("default.a78") + "' '" + s.path("roms/Alpha.a78") + "' && cp '" +
                  s.path("default.a78") + "' '" + s.path("roms/Tanks.a78") + "' && mkdir '" +
                  s.path("roms/games") + "'");
     }
 
-    // Grabs the window until `ok` holds for it, for up to timeout_ms.
-    template <class Check>
-    bool wait_for(Check ok, int timeout_ms = 8000) {
-        for (int waited = 0; waited <= timeout_ms; waited += 100) {
-            if (s.grab(screen) && screen.width == 320 && ok(screen)) return true;
-            e2e::pause_ms(100);
-        }
-        return false;
+    // Grabs the window into `screen` until `ok` holds for it.
+    bool wait_for(const std::function<bool(const Picture&)>& ok, int timeout_ms = 8000) {
+        return e2e::wait_for(s, screen, ok, timeout_ms);
     }
 
     bool label_at(const Picture& p, int x, int y, const std::string& label, bool (*lit)(const uint8_t*)) {
@@ -153,45 +47,18 @@ protected:
     }
 
     bool menu_on(int row, const char* label) {
-        return wait_for([&](const Picture& p) { return label_at(p, 10, MENU_ROW_Y[row], label, cyan); });
-    }
-
-    bool start() {
-        // The virtual display resets whenever its last client leaves, and a program
-        // that connects just then cannot open it and ends at once: start it again.
-        for (int attempt = 1;; ++attempt) {
-            if (!s.start()) return false;
-            if (s.focus()) break;
-            if (!s.finished() || attempt == 3) return false;
-        }
-        // Splash, the audio start-up wait, then the main menu on "Load Rom".
-        return wait_for([&](const Picture& p) { return label_at(p, 10, MENU_ROW_Y[ROW_LOAD_ROM], "Load Rom", cyan); },
-                        20000);
+        return wait_for([&](const Picture& p) { return label_at(p, 10, MAIN_ROW_Y[row], label, cyan); });
     }
 
     // The browser entry under the cursor, or "" when no row is cyan.
     static std::string cursor_entry(const Picture& p) {
-        for (int row = 0; row < 20; ++row) {
-            const int y = 15 + 10 * row;
-            if (count_in(p, 0, y, 167, y + 9, cyan) > 10) return trimmed(read_text(p, 0, y, 28, cyan));
-        }
-        return "";
+        const int row = browser_row(p);
+        return row < 0 ? "" : trimmed(read_text(p, 0, 15 + 10 * row, 28, cyan));
     }
 
     // A short press: the keyboard's START and triggers act on a new press, and a
     // START held past the menus' repeat time would close the keyboard again.
     void tap(const std::string& key) { s.key(key, 20, 400); }
-
-    // Holds the d-pad towards one group of the on-screen keyboard and presses a face button.
-    void type(const std::string& dpad, const std::string& face) {
-        s.xdotool(dpad);
-        e2e::pause_ms(150);
-        s.key(face, 80, 100);
-        std::string release = dpad;
-        for (size_t at; (at = release.find("keydown")) != std::string::npos;) release.replace(at, 7, "keyup");
-        s.xdotool(release);
-        e2e::pause_ms(300);
-    }
 
     // From the main menu on "Load Rom": the browser opens in roms/, "r" on the
     // on-screen keyboard jumps to Racer.zip, B loads it; waits for the game.
@@ -206,7 +73,7 @@ protected:
             EXPECT_EQ(read_text(screen, 0, 25, 6, ordinary), "games/") << "folders come first";
         }
         tap("Return");
-        type("keydown Left keydown Down", "Shift_L");  // bottom-left group, Y: "r"
+        type_on_keyboard(s, "Left Down", "Shift_L");  // bottom-left group, Y: "r"
         ASSERT_TRUE(wait_for([](const Picture& p) { return cursor_entry(p) == "Racer.zip"; }))
             << "cursor on \"" << cursor_entry(screen) << "\"";
         tap("Return");  // closes the keyboard
@@ -224,7 +91,7 @@ protected:
 };
 
 TEST_F(Games, ZippedCartridgeIsPlayedSavedToASlotReloadedAndDeleted) {
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start_to_menu(s));
     ASSERT_NO_FATAL_FAILURE(load_racer(true));
     const double centre = smiley_x(screen);
     s.key("Left", 700, 300);
@@ -281,7 +148,7 @@ TEST_F(Games, ZippedCartridgeIsPlayedSavedToASlotReloadedAndDeleted) {
 }
 
 TEST_F(Games, SettingsAreSavedForTheGameAndComeBackWithIt) {
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start_to_menu(s));
     ASSERT_NO_FATAL_FAILURE(load_racer(true));
     ASSERT_NO_FATAL_FAILURE(open_menu(ROW_LOAD_ROM, "Load Rom"));
 
@@ -304,14 +171,14 @@ TEST_F(Games, SettingsAreSavedForTheGameAndComeBackWithIt) {
     ASSERT_TRUE(wait_for([&](const Picture& p) {
         return e2e::exists(file) && count_in(p, 170, 110, 260, 119, yellow) == 0;
     })) << "no settings file";
-    EXPECT_EQ(file_text(file), expected);
+    EXPECT_EQ(file_bytes(file), expected);
 
     // Reset the settings in force, not the file, and leave with SELECT.
     s.key("Down");
     s.key("Alt_L");
     ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 140, 25, "60 fps    ", ordinary); }))
         << "speed limiter shows \"" << read_text(screen, 140, 25, 10, ordinary) << "\"";
-    EXPECT_EQ(file_text(file), expected);
+    EXPECT_EQ(file_bytes(file), expected);
     s.key("Escape");
     ASSERT_TRUE(menu_on(ROW_LOAD_ROM, "Load Rom"));
 
@@ -325,7 +192,7 @@ TEST_F(Games, SettingsAreSavedForTheGameAndComeBackWithIt) {
 }
 
 TEST_F(Games, KeyMapIsSavedForTheGameAndComesBackWithIt) {
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start_to_menu(s));
     ASSERT_NO_FATAL_FAILURE(load_racer(true));
     const double centre = smiley_x(screen);
     ASSERT_NO_FATAL_FAILURE(open_menu(ROW_LOAD_ROM, "Load Rom"));
@@ -340,7 +207,7 @@ TEST_F(Games, KeyMapIsSavedForTheGameAndComesBackWithIt) {
     tap("Return");
     ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 10, 25, "Up       :", cyan); }));
     tap("Tab");
-    type("keydown Left keydown Down", "space");
+    type_on_keyboard(s, "Left Down", "space");
     ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 80, 25, "RESET       ", cyan); }))
         << "Up shows \"" << read_text(screen, 80, 25, 12, cyan) << "\"";
     tap("Return");  // closes the keyboard, so UP moves the cursor again
@@ -358,7 +225,7 @@ TEST_F(Games, KeyMapIsSavedForTheGameAndComesBackWithIt) {
         for (int key = 0; key < 17; ++key)
             expected += std::string(prefixes[map]) + HOST_KEYS[key] + "=" +
                         std::to_string(map == 0 && key == 0 ? 12 : DEFAULT_MAPS[map][key]) + "\n";
-    EXPECT_EQ(file_text(file), expected);
+    EXPECT_EQ(file_bytes(file), expected);
 
     // Reset the maps in force, not the file, and leave with SELECT.
     s.keys("Down", 2);
@@ -366,7 +233,7 @@ TEST_F(Games, KeyMapIsSavedForTheGameAndComesBackWithIt) {
     s.key("Alt_L");
     ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 80, 25, "J1 UP       ", ordinary); }))
         << "Up shows \"" << read_text(screen, 80, 25, 12, ordinary) << "\"";
-    EXPECT_EQ(file_text(file), expected);
+    EXPECT_EQ(file_bytes(file), expected);
     s.key("Escape");
     ASSERT_TRUE(menu_on(ROW_KEYBOARD, "Keyboard"));
 
@@ -399,7 +266,7 @@ TEST_F(Games, HelpViewerPagesThroughTheTextAndLeavesWithSelect) {
             help << "\n";
         }
     }
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(start_to_menu(s));
     s.key("Up");
     ASSERT_TRUE(menu_on(ROW_HELP, "Help"));
     s.key("Alt_L");

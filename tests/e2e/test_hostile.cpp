@@ -5,26 +5,21 @@
 // message or is left out; the program keeps answering, and no file it found is
 // changed, added or removed.
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/graphics.h"
 #include "core/Cartridge.h"
-#include "harness.h"
+#include "screen.h"
 
-using e2e::Picture;
-using e2e::Session;
+using namespace e2e;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
 
@@ -36,13 +31,6 @@ void write_file(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // Deterministic binary junk with every byte value but the separators the text
@@ -114,21 +102,6 @@ std::vector<std::string> lying_pictures() {
         PNG_SIGNATURE + png_header(100, 50) + png_chunk("IDAT", deflated(std::string(10 * 301, '\0'))) +
             png_chunk("IEND", ""),
     };
-}
-
-bool write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-    fs::create_directories(fs::path(path).parent_path());
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) return false;
-    bool ok = true;
-    for (const auto& [name, bytes] : entries) {
-        zip_fileinfo info{};
-        ok = ok && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       6) == ZIP_OK;
-        ok = ok && zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) == ZIP_OK;
-        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
-    }
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 // One entry of `size` zero bytes, streamed, so the archive stays a few hundred KB.
@@ -337,55 +310,12 @@ std::string default_digest(const std::string& dir) {
 
 // ---------------------------------------------------------------- the screen
 
-// Menu colours as the 16-bit screen keeps them.
-bool near(int value, int want) { return std::abs(value - want) < 14; }
-bool cyan(const uint8_t* p) { return p[0] < 40 && p[1] > 220 && p[2] > 220; }
-bool ordinary(const uint8_t* p) { return near(p[0], 128) && near(p[1], 128) && p[2] > 240; }
+// A browser row with or without the cursor on it.
 bool any_row(const uint8_t* p) { return cyan(p) || ordinary(p); }
-bool pink(const uint8_t* p) { return p[0] > 240 && p[1] < 40 && near(p[2], 128); }
-bool yellow(const uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] < 40; }
-bool red(const uint8_t* p) { return p[0] > 240 && p[1] < 40 && p[2] < 40; }
-bool white(const uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; }
-
-int count_in(const Picture& picture, int x0, int y0, int x1, int y1, bool (*test)(const uint8_t*)) {
-    int n = 0;
-    for (int y = y0; y <= y1 && y < picture.height; ++y)
-        for (int x = x0; x <= x1 && x < picture.width; ++x) n += test(picture.at(x, y));
-    return n;
-}
-
-// Reads n characters of text at (x, y) by matching the font's glyphs against the
-// pixels lit in the given colour; '?' where none matches.
-std::string read_text(const Picture& picture, int x, int y, int n, bool (*lit)(const uint8_t*)) {
-    if (x + 6 * n > picture.width || y + FONT_HEIGHT > picture.height) return std::string(size_t(n), '?');
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        char found = '?';
-        for (int c = 32; c < 127 && found == '?'; ++c) {
-            const uint8_t* glyph = &FONT_6X10[c * FONT_HEIGHT];
-            bool match = true;
-            for (int r = 0; r < FONT_HEIGHT && match; ++r)
-                for (int b = 0; b < FONT_WIDTH && match; ++b)
-                    match = ((glyph[r] >> (5 - b)) & 1) == lit(picture.at(x + 6 * i + b, y + r));
-            if (match) found = char(c);
-        }
-        text += found;
-    }
-    return text;
-}
 
 std::string padded(std::string text, size_t width) {
     text.resize(width, ' ');
     return text;
-}
-
-bool wait_for(Session& s, Picture& picture, const std::function<bool(const Picture&)>& shown,
-              int timeout_ms = 5000) {
-    for (int waited = 0;; waited += 100) {
-        if (s.grab(picture) && picture.width == 320 && shown(picture)) return true;
-        if (waited >= timeout_ms || s.finished()) return false;
-        e2e::pause_ms(100);
-    }
 }
 
 // A press and release in one go: the program reads its queue one event at a
@@ -404,16 +334,6 @@ void chord(Session& s, const std::string& held, const std::string& key) {
     e2e::pause_ms(350);
 }
 
-constexpr int MAIN_ROW_Y[15] = {5, 15, 35, 45, 55, 75, 95, 115, 125, 135, 145, 155, 175, 185, 205};
-constexpr int ROW_LOAD_SLOT = 2, ROW_HELP = 5, ROW_LOAD_ROM = 6, ROW_COMMENT = 7, ROW_CHEATS = 8,
-              ROW_KEYBOARD = 9, ROW_JOYSTICK = 10, ROW_SETTINGS = 11, ROW_EXIT = 14;
-
-int main_menu_row(const Picture& p) {
-    for (int row = 0; row < 15; ++row)
-        if (count_in(p, 10, MAIN_ROW_Y[row], 99, MAIN_ROW_Y[row] + 9, cyan) > 12) return row;
-    return -1;
-}
-
 // Moves the main-menu cursor to a row, checking the screen after every step.
 bool goto_main_row(Session& s, int row) {
     Picture p;
@@ -424,12 +344,6 @@ bool goto_main_row(Session& s, int row) {
         tap(s, at < row ? "Down" : "Up");
     }
     return false;
-}
-
-bool start_to_menu(Session& s) {
-    if (!s.start() || !s.focus()) return false;
-    Picture p;
-    return wait_for(s, p, [](const Picture& q) { return main_menu_row(q) == ROW_LOAD_ROM; }, 15000);
 }
 
 enum Status { NO_STATUS, LOADED, FAILED };
@@ -449,13 +363,6 @@ Status wait_status(Session& s, int x, int y, int timeout_ms = 8000) {
     const Status seen = status_at(p, x, y);
     wait_for(s, p, [&](const Picture& q) { return status_at(q, x, y) == NO_STATUS; }, 4000);
     return seen;
-}
-
-// The browser's cursor row, or -1 while no row shows it.
-int browser_row(const Picture& p) {
-    for (int row = 0; row < 20; ++row)
-        if (count_in(p, 0, 15 + 10 * row, 167, 24 + 10 * row, cyan) > 8) return row;
-    return -1;
 }
 
 std::string browser_text(const Picture& p, int row) { return read_text(p, 0, 15 + 10 * row, 28, any_row); }
@@ -490,19 +397,6 @@ bool exit_program(Session& s) {
     tap(s, "Control_L");
     tap(s, "Alt_L");
     return s.wait_exit(10000) == 0;
-}
-
-// Pixels of the thumbnail area that differ from a picture by more than the
-// 16-bit screen's rounding.
-int thumbnail_mismatches(const Picture& screen, const Picture& expected) {
-    int n = 0;
-    for (int y = 0; y < 89; ++y)
-        for (int x = 0; x < 128; ++x) {
-            const uint8_t* a = screen.at(170 + x, 125 + y);
-            const uint8_t* b = expected.at(x, y);
-            n += std::abs(a[0] - b[0]) > 12 || std::abs(a[1] - b[1]) > 12 || std::abs(a[2] - b[2]) > 12;
-        }
-    return n;
 }
 
 }  // namespace

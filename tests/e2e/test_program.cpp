@@ -2,66 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/graphics.h"
-#include "harness.h"
+#include "screen.h"
 
-using e2e::Picture;
-using e2e::Session;
-
-namespace {
-
-// Cyan of the row under the cursor, as the 16-bit screen keeps it.
-bool cyan(const uint8_t* p) { return p[0] < 40 && p[1] > 220 && p[2] > 220; }
-
-int count_in(const Picture& picture, int x0, int y0, int x1, int y1, bool (*test)(const uint8_t*)) {
-    int n = 0;
-    for (int y = y0; y <= y1 && y < picture.height; ++y)
-        for (int x = x0; x <= x1 && x < picture.width; ++x) n += test(picture.at(x, y));
-    return n;
-}
-
-// Reads n characters of menu text at (x, y) by matching the font's glyphs
-// against the pixels lit in the given colour test; '?' where none matches.
-std::string read_text(const Picture& picture, int x, int y, int n, bool (*lit)(const uint8_t*),
-                      const std::string& alphabet = "0123456789 ") {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        char found = '?';
-        for (char c : alphabet) {
-            const uint8_t* glyph = &FONT_6X10[uint8_t(c) * FONT_HEIGHT];
-            bool match = true;
-            for (int r = 0; r < FONT_HEIGHT && match; ++r)
-                for (int b = 0; b < FONT_WIDTH && match; ++b)
-                    match = ((glyph[r] >> (5 - b)) & 1) == lit(picture.at(x + 6 * i + b, y + r));
-            if (match) {
-                found = c;
-                break;
-            }
-        }
-        text += found;
-    }
-    return text;
-}
-
-// The default cartridge's smiley: colour 0x9A of the palette (45CBFF), as the
-// 16-bit screen keeps it.
-bool smiley(const uint8_t* p) {
-    return std::abs(p[0] - 0x45) < 12 && std::abs(p[1] - 0xCB) < 12 && p[2] > 240;
-}
-
-// Mean x of the smiley's pixels in the sky, or -1 when none are seen.
-double smiley_x(const Picture& picture) {
-    long sum = 0, n = 0;
-    for (int y = 40; y < 160 && y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            if (smiley(picture.at(x, y))) {
-                sum += x;
-                ++n;
-            }
-    return n > 20 ? double(sum) / double(n) : -1.0;
-}
-
-}  // namespace
+using namespace e2e;
 
 TEST(Program, EndsWithStatusOneWithoutTheDefaultCartridge) {
     Session s;
