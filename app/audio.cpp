@@ -32,24 +32,26 @@ int device_rate = REQUESTED_RATE;
 bool device_open;
 
 // Resampling state carried across frames: position between two source samples
-// in units of 1/device_rate, and the last source sample of the previous frame.
+// in units of 1/device_rate.
 uint32_t phase;
-int16_t previous_source;
 
-int16_t frame_source[Tia::TIA_BUFFER_CAPACITY];
+// frame_source[0] is the last source sample of the previous frame, [1..count]
+// this frame's samples.
+int16_t frame_source[Tia::TIA_BUFFER_CAPACITY + 1];
 int16_t frame_output[Tia::TIA_BUFFER_CAPACITY * 4];
 
 // One frame's chip samples as 16-bit values 0..32512.
 int build_source() {
     int count = int(Region::tia_samples_per_frame);
     if (count > int(Tia::TIA_BUFFER_CAPACITY)) count = Tia::TIA_BUFFER_CAPACITY;
+    int16_t* source = frame_source + 1;
     if (Cartridge::pokey) {
         for (int i = 0; i < count; ++i) {
             int mixed = (Tia::buffer[i] + Pokey::buffer[i]) * 127 / MIXED_PEAK;
-            frame_source[i] = int16_t(mixed << 8);
+            source[i] = int16_t(mixed << 8);
         }
     } else {
-        for (int i = 0; i < count; ++i) frame_source[i] = int16_t(Tia::buffer[i] << 8);
+        for (int i = 0; i < count; ++i) source[i] = int16_t(Tia::buffer[i] << 8);
     }
     return count;
 }
@@ -61,20 +63,59 @@ int resample(int count) {
     const uint32_t out_rate = uint32_t(device_rate);
     int produced = 0;
     const int capacity = int(sizeof frame_output / sizeof frame_output[0]);
-    // Output sample k lies at source position phase / out_rate, counted from the
-    // last sample of the previous frame (position 0) to this frame's samples (1..count).
-    while (produced < capacity) {
-        uint32_t index = phase / out_rate;  // 0..count-1 before the step below
-        if (index >= uint32_t(count)) break;
-        uint32_t fraction = phase % out_rate;
-        int32_t a = index == 0 ? previous_source : frame_source[index - 1];
-        int32_t b = frame_source[index];
-        frame_output[produced++] = int16_t(a + (b - a) * int64_t(fraction) / out_rate);
-        phase += source_rate;
+    // Output sample k lies at source position (phase + k * source_rate) / out_rate,
+    // counted from the last sample of the previous frame (position 0) to this frame's
+    // samples (1..count), and is made while that position is below count. The
+    // position is stepped as a whole part and a fraction.
+    const uint32_t end = uint32_t(count) * out_rate;
+    int wanted = 0;
+    if (phase < end) {
+        const uint32_t steps = source_rate ? (end - phase + source_rate - 1) / source_rate : uint32_t(capacity);
+        wanted = steps < uint32_t(capacity) ? int(steps) : capacity;
     }
-    phase -= uint32_t(count) * out_rate;
-    previous_source = frame_source[count - 1];
+    uint32_t index = phase / out_rate;
+    uint32_t fraction = phase % out_rate;
+    for (; produced < wanted; ++produced) {
+        const int32_t a = frame_source[index];
+        const int32_t b = frame_source[index + 1];
+        frame_output[produced] =
+            a == b ? int16_t(a) : int16_t(a + (b - a) * int64_t(fraction) / out_rate);
+        fraction += source_rate;
+        while (fraction >= out_rate) {
+            fraction -= out_rate;
+            ++index;
+        }
+    }
+    phase = index * out_rate + fraction - uint32_t(count) * out_rate;
+    frame_source[0] = frame_source[count];
     return produced;
+}
+
+// Copies count samples into the ring from ring_write on, wrapping; a count larger
+// than the ring leaves its last ring_capacity samples, as one at a time would.
+void ring_store(const int16_t* samples, int count) {
+    while (count > 0) {
+        int chunk = ring_capacity - ring_write;
+        if (chunk > count) chunk = count;
+        std::memcpy(audio_ring + ring_write, samples, size_t(chunk) * sizeof *samples);
+        samples += chunk;
+        count -= chunk;
+        ring_write += chunk;
+        if (ring_write == ring_capacity) ring_write = 0;
+    }
+}
+
+// Takes count samples out of the ring from ring_read on, wrapping.
+void ring_take(int16_t* samples, int count) {
+    while (count > 0) {
+        int chunk = ring_capacity - ring_read;
+        if (chunk > count) chunk = count;
+        std::memcpy(samples, audio_ring + ring_read, size_t(chunk) * sizeof *samples);
+        samples += chunk;
+        count -= chunk;
+        ring_read += chunk;
+        if (ring_read == ring_capacity) ring_read = 0;
+    }
 }
 
 }  // namespace
@@ -114,15 +155,14 @@ int fill_audio_frame() {
     if (!audio_ring) return 1;
     int produced = resample(build_source());
     SDL_LockAudio();
-    for (int i = 0; i < produced; ++i) {
-        if (ring_count == ring_capacity) {  // full: drop the oldest sample
-            ring_read = ring_read + 1 == ring_capacity ? 0 : ring_read + 1;
-            --ring_count;
-        }
-        audio_ring[ring_write] = frame_output[i];
-        ring_write = ring_write + 1 == ring_capacity ? 0 : ring_write + 1;
-        ++ring_count;
+    // A full ring drops its oldest samples to make room.
+    const int dropped = ring_count + produced - ring_capacity;
+    if (dropped > 0) {
+        ring_read = (ring_read + dropped) % ring_capacity;
+        ring_count -= dropped;
     }
+    ring_store(frame_output, produced);
+    ring_count += produced;
     SDL_UnlockAudio();
     return 1;
 }
@@ -137,14 +177,11 @@ void audio_callback(void*, uint8_t* stream, int len) {
     int wanted = len / 2;
     int max_samples = ring_capacity / RING_BUFFERS * 2;
     if (wanted > max_samples) wanted = max_samples;
-    for (int i = 0; i < wanted; ++i) {
-        if (ring_count > 0) {
-            last_sample = audio_ring[ring_read];
-            ring_read = ring_read + 1 == ring_capacity ? 0 : ring_read + 1;
-            --ring_count;
-        }
-        out[i] = last_sample;  // on underrun the last sample is held
-    }
+    const int queued = ring_count < wanted ? ring_count : wanted;
+    ring_take(out, queued);
+    ring_count -= queued;
+    if (queued > 0) last_sample = out[queued - 1];
+    for (int i = queued; i < wanted; ++i) out[i] = last_sample;  // on underrun the last sample is held
     SDL_MixAudio(stream, mix_buffer, uint32_t(wanted) * 2, get_volume() * 128 / 100);
 }
 

@@ -3,6 +3,9 @@
 // bottom composes the two per opcode, laid out like the opcode matrix.
 #include "core/Cpu6502.h"
 
+#include <array>
+#include <utility>
+
 #include "core/Memory.h"
 
 namespace Cpu6502 {
@@ -67,9 +70,18 @@ inline uint8_t pull() {
     return rd(uint16_t(0x0100 + s));
 }
 
-inline void set_nz(uint8_t v) {
-    p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | (v & FLAG_N) | (v ? 0 : FLAG_Z));
+// N and Z of every value, looked up rather than worked out: nearly every
+// instruction sets them.
+constexpr uint8_t nz_of(uint32_t v) { return uint8_t((v & FLAG_N) | (v ? 0 : FLAG_Z)); }
+
+template <uint32_t... V>
+constexpr std::array<uint8_t, sizeof...(V)> nz_table(std::integer_sequence<uint32_t, V...>) {
+    return {{nz_of(V)...}};
 }
+
+constexpr std::array<uint8_t, 256> NZ = nz_table(std::make_integer_sequence<uint32_t, 256>{});
+
+inline void set_nz(uint8_t v) { p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | NZ[v]); }
 
 inline void set_flag(uint8_t flag, bool on) {
     p = on ? uint8_t(p | flag) : uint8_t(p & ~flag);
@@ -81,51 +93,64 @@ inline void page_penalty(uint16_t base) {
 
 // ---- addressing modes ------------------------------------------------------
 
-inline void imm() { address = pc++; }
-inline void zp() { address = rd(pc++); }
-inline void zpx() { address = uint8_t(rd(pc++) + x); }
-inline void zpy() { address = uint8_t(rd(pc++) + y); }
+// Operand bytes come one of two ways. Nearly every instruction takes them straight
+// from the array; one with a byte on the timer read-back registers (0x0284-0x0287),
+// whose reads have side effects, takes them through the bus. execute_instruction
+// picks the way once per instruction, so the fetches themselves test nothing.
+struct Direct {
+    static uint8_t byte() { return Memory::ram_array[pc++]; }
+    static uint16_t word() {
+        const uint16_t v = uint16_t(Memory::ram_array[pc] | (Memory::ram_array[uint16_t(pc + 1)] << 8));
+        pc += 2;
+        return v;
+    }
+};
 
-inline void abs_() {
-    address = read16(pc);
-    pc += 2;
-}
+struct ThroughBus {
+    static uint8_t byte() { return rd(pc++); }
+    static uint16_t word() {
+        const uint16_t v = read16(pc);
+        pc += 2;
+        return v;
+    }
+};
+
+// The operand itself is the byte read, so the operation's read goes through the bus.
+inline void imm() { address = pc++; }
+
+template <class F> inline void zp() { address = F::byte(); }
+template <class F> inline void zpx() { address = uint8_t(F::byte() + x); }
+template <class F> inline void zpy() { address = uint8_t(F::byte() + y); }
+template <class F> inline void abs_() { address = F::word(); }
 
 // Indexed modes come in two kinds: the plain one for stores and
 // read-modify-write, and the "_r" one for reads, which pays for a page crossing.
-inline void abx() {
-    address = uint16_t(read16(pc) + x);
-    pc += 2;
-}
-inline void aby() {
-    address = uint16_t(read16(pc) + y);
-    pc += 2;
-}
-inline void abx_r() {
-    uint16_t base = read16(pc);
-    pc += 2;
+template <class F> inline void abx() { address = uint16_t(F::word() + x); }
+template <class F> inline void aby() { address = uint16_t(F::word() + y); }
+template <class F> inline void abx_r() {
+    uint16_t base = F::word();
     address = uint16_t(base + x);
     page_penalty(base);
 }
-inline void aby_r() {
-    uint16_t base = read16(pc);
-    pc += 2;
+template <class F> inline void aby_r() {
+    uint16_t base = F::word();
     address = uint16_t(base + y);
     page_penalty(base);
 }
 
-inline void izx() { address = read16_zp(uint8_t(rd(pc++) + x)); }
+template <class F> inline void izx() { address = read16_zp(uint8_t(F::byte() + x)); }
 
-inline void izy() { address = uint16_t(read16_zp(rd(pc++)) + y); }
-inline void izy_r() {
-    uint16_t base = read16_zp(rd(pc++));
+template <class F> inline void izy() { address = uint16_t(read16_zp(F::byte()) + y); }
+template <class F> inline void izy_r() {
+    uint16_t base = read16_zp(F::byte());
     address = uint16_t(base + y);
     page_penalty(base);
 }
 
-// The pointer's high byte comes from p + 1 with a full carry.
-inline void ind() {
-    uint16_t ptr = read16(pc);
+// The pointer's high byte comes from p + 1 with a full carry. (PC moves past the
+// operand here; JMP replaces it anyway.)
+template <class F> inline void ind() {
+    uint16_t ptr = F::word();
     address = read16(ptr);
 }
 
@@ -289,8 +314,9 @@ void php() { push(p); }
 void pla() { set_nz(a = pull()); }
 void plp() { p = pull(); }
 
+template <class F>
 void jsr() {
-    abs_();
+    abs_<F>();
     uint16_t ret = uint16_t(pc - 1);
     push(uint8_t(ret >> 8));
     push(uint8_t(ret));
@@ -324,9 +350,9 @@ void nop() {}
 void und() {}
 
 // Taken branches cost one cycle more, two when they land on another page.
-template <uint8_t FLAG, bool WHEN_SET>
+template <class F, uint8_t FLAG, bool WHEN_SET>
 void branch() {
-    int8_t offset = int8_t(rd(pc++));
+    int8_t offset = int8_t(F::byte());
     if (bool(p & FLAG) != WHEN_SET) return;
     uint16_t target = uint16_t(pc + offset);
     cycles += ((target ^ pc) & 0xFF00) ? 2 : 1;
@@ -341,94 +367,100 @@ void op() {
 
 // ---- dispatch ---------------------------------------------------------------
 
-constexpr Handler BPL = branch<FLAG_N, false>, BMI = branch<FLAG_N, true>;
-constexpr Handler BVC = branch<FLAG_V, false>, BVS = branch<FLAG_V, true>;
-constexpr Handler BCC = branch<FLAG_C, false>, BCS = branch<FLAG_C, true>;
-constexpr Handler BNE = branch<FLAG_Z, false>, BEQ = branch<FLAG_Z, true>;
+template <class F> constexpr Handler BPL = branch<F, FLAG_N, false>;
+template <class F> constexpr Handler BMI = branch<F, FLAG_N, true>;
+template <class F> constexpr Handler BVC = branch<F, FLAG_V, false>;
+template <class F> constexpr Handler BVS = branch<F, FLAG_V, true>;
+template <class F> constexpr Handler BCC = branch<F, FLAG_C, false>;
+template <class F> constexpr Handler BCS = branch<F, FLAG_C, true>;
+template <class F> constexpr Handler BNE = branch<F, FLAG_Z, false>;
+template <class F> constexpr Handler BEQ = branch<F, FLAG_Z, true>;
 constexpr Handler ASL_A = accumulator<do_asl>, LSR_A = accumulator<do_lsr>;
 constexpr Handler ROL_A = accumulator<do_rol>, ROR_A = accumulator<do_ror>;
 
+// One table per way of fetching operands, from the one matrix.
+template <class F>
 constexpr Handler HANDLERS[256] = {
     // 0x00
-    brk,             op<izx, ora>,    und,             und,
-    und,             op<zp, ora>,     op<zp, asl>,     und,
-    php,             op<imm, ora>,    ASL_A,           und,
-    und,             op<abs_, ora>,    op<abs_, asl>,    und,
+    brk,                op<izx<F>, ora>,    und,                und,
+    und,                op<zp<F>, ora>,     op<zp<F>, asl>,     und,
+    php,                op<imm, ora>,       ASL_A,              und,
+    und,                op<abs_<F>, ora>,   op<abs_<F>, asl>,   und,
     // 0x10
-    BPL,             op<izy_r, ora>,  und,             und,
-    und,             op<zpx, ora>,    op<zpx, asl>,    und,
-    clc,             op<aby_r, ora>,  und,             und,
-    und,             op<abx_r, ora>,  op<abx, asl>,    und,
+    BPL<F>,             op<izy_r<F>, ora>,  und,                und,
+    und,                op<zpx<F>, ora>,    op<zpx<F>, asl>,    und,
+    clc,                op<aby_r<F>, ora>,  und,                und,
+    und,                op<abx_r<F>, ora>,  op<abx<F>, asl>,    und,
     // 0x20
-    jsr,             op<izx, and_>,   und,             und,
-    op<zp, bit>,     op<zp, and_>,    op<zp, rol>,     und,
-    plp,             op<imm, and_>,   ROL_A,           und,
-    op<abs_, bit>,    op<abs_, and_>,   op<abs_, rol>,    und,
+    jsr<F>,             op<izx<F>, and_>,   und,                und,
+    op<zp<F>, bit>,     op<zp<F>, and_>,    op<zp<F>, rol>,     und,
+    plp,                op<imm, and_>,      ROL_A,              und,
+    op<abs_<F>, bit>,   op<abs_<F>, and_>,  op<abs_<F>, rol>,   und,
     // 0x30
-    BMI,             op<izy_r, and_>, und,             und,
-    und,             op<zpx, and_>,   op<zpx, rol>,    und,
-    sec,             op<aby_r, and_>, und,             und,
-    und,             op<abx_r, and_>, op<abx, rol>,    und,
+    BMI<F>,             op<izy_r<F>, and_>, und,                und,
+    und,                op<zpx<F>, and_>,   op<zpx<F>, rol>,    und,
+    sec,                op<aby_r<F>, and_>, und,                und,
+    und,                op<abx_r<F>, and_>, op<abx<F>, rol>,    und,
     // 0x40
-    rti,             op<izx, eor>,    und,             und,
-    und,             op<zp, eor>,     op<zp, lsr>,     und,
-    pha,             op<imm, eor>,    LSR_A,           und,
-    op<abs_, jmp>,    op<abs_, eor>,    op<abs_, lsr>,    und,
+    rti,                op<izx<F>, eor>,    und,                und,
+    und,                op<zp<F>, eor>,     op<zp<F>, lsr>,     und,
+    pha,                op<imm, eor>,       LSR_A,              und,
+    op<abs_<F>, jmp>,   op<abs_<F>, eor>,   op<abs_<F>, lsr>,   und,
     // 0x50
-    BVC,             op<izy_r, eor>,  und,             und,
-    und,             op<zpx, eor>,    op<zpx, lsr>,    und,
-    cli,             op<aby_r, eor>,  und,             und,
-    und,             op<abx_r, eor>,  op<abx, lsr>,    und,
+    BVC<F>,             op<izy_r<F>, eor>,  und,                und,
+    und,                op<zpx<F>, eor>,    op<zpx<F>, lsr>,    und,
+    cli,                op<aby_r<F>, eor>,  und,                und,
+    und,                op<abx_r<F>, eor>,  op<abx<F>, lsr>,    und,
     // 0x60
-    rts,             op<izx, adc>,    und,             und,
-    und,             op<zp, adc>,     op<zp, ror>,     und,
-    pla,             op<imm, adc>,    ROR_A,           und,
-    op<ind, jmp>,    op<abs_, adc>,    op<abs_, ror>,    und,
+    rts,                op<izx<F>, adc>,    und,                und,
+    und,                op<zp<F>, adc>,     op<zp<F>, ror>,     und,
+    pla,                op<imm, adc>,       ROR_A,              und,
+    op<ind<F>, jmp>,    op<abs_<F>, adc>,   op<abs_<F>, ror>,   und,
     // 0x70
-    BVS,             op<izy_r, adc>,  und,             und,
-    und,             op<zpx, adc>,    op<zpx, ror>,    und,
-    sei,             op<aby_r, adc>,  und,             und,
-    und,             op<abx_r, adc>,  op<abx, ror>,    und,
+    BVS<F>,             op<izy_r<F>, adc>,  und,                und,
+    und,                op<zpx<F>, adc>,    op<zpx<F>, ror>,    und,
+    sei,                op<aby_r<F>, adc>,  und,                und,
+    und,                op<abx_r<F>, adc>,  op<abx<F>, ror>,    und,
     // 0x80
-    und,             op<izx, sta>,    und,             und,
-    op<zp, sty>,     op<zp, sta>,     op<zp, stx>,     und,
-    dey,             und,             txa,             und,
-    op<abs_, sty>,    op<abs_, sta>,    op<abs_, stx>,    und,
+    und,                op<izx<F>, sta>,    und,                und,
+    op<zp<F>, sty>,     op<zp<F>, sta>,     op<zp<F>, stx>,     und,
+    dey,                und,                txa,                und,
+    op<abs_<F>, sty>,   op<abs_<F>, sta>,   op<abs_<F>, stx>,   und,
     // 0x90
-    BCC,             op<izy, sta>,    und,             und,
-    op<zpx, sty>,    op<zpx, sta>,    op<zpy, stx>,    und,
-    tya,             op<aby, sta>,    txs,             und,
-    und,             op<abx, sta>,    und,             und,
+    BCC<F>,             op<izy<F>, sta>,    und,                und,
+    op<zpx<F>, sty>,    op<zpx<F>, sta>,    op<zpy<F>, stx>,    und,
+    tya,                op<aby<F>, sta>,    txs,                und,
+    und,                op<abx<F>, sta>,    und,                und,
     // 0xA0
-    op<imm, ldy>,    op<izx, lda>,    op<imm, ldx>,    und,
-    op<zp, ldy>,     op<zp, lda>,     op<zp, ldx>,     und,
-    tay,             op<imm, lda>,    tax,             und,
-    op<abs_, ldy>,    op<abs_, lda>,    op<abs_, ldx>,    und,
+    op<imm, ldy>,       op<izx<F>, lda>,    op<imm, ldx>,       und,
+    op<zp<F>, ldy>,     op<zp<F>, lda>,     op<zp<F>, ldx>,     und,
+    tay,                op<imm, lda>,       tax,                und,
+    op<abs_<F>, ldy>,   op<abs_<F>, lda>,   op<abs_<F>, ldx>,   und,
     // 0xB0
-    BCS,             op<izy_r, lda>,  und,             und,
-    op<zpx, ldy>,    op<zpx, lda>,    op<zpy, ldx>,    und,
-    clv,             op<aby_r, lda>,  tsx,             und,
-    op<abx_r, ldy>,  op<abx_r, lda>,  op<aby_r, ldx>,  und,
+    BCS<F>,             op<izy_r<F>, lda>,  und,                und,
+    op<zpx<F>, ldy>,    op<zpx<F>, lda>,    op<zpy<F>, ldx>,    und,
+    clv,                op<aby_r<F>, lda>,  tsx,                und,
+    op<abx_r<F>, ldy>,  op<abx_r<F>, lda>,  op<aby_r<F>, ldx>,  und,
     // 0xC0
-    op<imm, cpy>,    op<izx, cmp>,    und,             und,
-    op<zp, cpy>,     op<zp, cmp>,     op<zp, dec>,     und,
-    iny,             op<imm, cmp>,    dex,             und,
-    op<abs_, cpy>,    op<abs_, cmp>,    op<abs_, dec>,    und,
+    op<imm, cpy>,       op<izx<F>, cmp>,    und,                und,
+    op<zp<F>, cpy>,     op<zp<F>, cmp>,     op<zp<F>, dec>,     und,
+    iny,                op<imm, cmp>,       dex,                und,
+    op<abs_<F>, cpy>,   op<abs_<F>, cmp>,   op<abs_<F>, dec>,   und,
     // 0xD0
-    BNE,             op<izy_r, cmp>,  und,             und,
-    und,             op<zpx, cmp>,    op<zpx, dec>,    und,
-    cld,             op<aby_r, cmp>,  und,             und,
-    und,             op<abx_r, cmp>,  op<abx, dec>,    und,
+    BNE<F>,             op<izy_r<F>, cmp>,  und,                und,
+    und,                op<zpx<F>, cmp>,    op<zpx<F>, dec>,    und,
+    cld,                op<aby_r<F>, cmp>,  und,                und,
+    und,                op<abx_r<F>, cmp>,  op<abx<F>, dec>,    und,
     // 0xE0
-    op<imm, cpx>,    op<izx, sbc>,    und,             und,
-    op<zp, cpx>,     op<zp, sbc>,     op<zp, inc>,     und,
-    inx,             op<imm, sbc>,    nop,             und,
-    op<abs_, cpx>,    op<abs_, sbc>,    op<abs_, inc>,    und,
+    op<imm, cpx>,       op<izx<F>, sbc>,    und,                und,
+    op<zp<F>, cpx>,     op<zp<F>, sbc>,     op<zp<F>, inc>,     und,
+    inx,                op<imm, sbc>,       nop,                und,
+    op<abs_<F>, cpx>,   op<abs_<F>, sbc>,   op<abs_<F>, inc>,   und,
     // 0xF0
-    BEQ,             op<izy_r, sbc>,  und,             und,
-    und,             op<zpx, sbc>,    op<zpx, inc>,    und,
-    sed,             op<aby_r, sbc>,  und,             und,
-    und,             op<abx_r, sbc>,  op<abx, inc>,    und,
+    BEQ<F>,             op<izy_r<F>, sbc>,  und,                und,
+    und,                op<zpx<F>, sbc>,    op<zpx<F>, inc>,    und,
+    sed,                op<aby_r<F>, sbc>,  und,                und,
+    und,                op<abx_r<F>, sbc>,  op<abx<F>, inc>,    und,
 };
 
 inline uint32_t interrupt(uint16_t vector_address) {
@@ -441,6 +473,14 @@ inline uint32_t interrupt(uint16_t vector_address) {
     return 7;
 }
 
+// Kept out of line: it runs only for code among the RIOT's registers.
+__attribute__((noinline)) uint32_t execute_through_bus() {
+    opcode = rd(pc++);
+    cycles = CYCLE_TABLE[opcode];
+    HANDLERS<ThroughBus>[opcode]();
+    return cycles;
+}
+
 }  // namespace
 
 uint32_t reset() {
@@ -450,9 +490,11 @@ uint32_t reset() {
 }
 
 uint32_t execute_instruction() {
-    opcode = rd(pc++);
+    // An instruction starting at 0x0282-0x0287 may have a byte on the timer registers.
+    if (uint16_t(pc - 0x0282) < 6) return execute_through_bus();
+    opcode = Memory::ram_array[pc++];
     cycles = CYCLE_TABLE[opcode];
-    HANDLERS[opcode]();
+    HANDLERS<Direct>[opcode]();
     return cycles;
 }
 

@@ -35,12 +35,20 @@ inline void write(uint16_t address, uint8_t value) {
         Cartridge::write(address, value);
         return;
     }
-    // 0x0000-0x02FF holds the registers and the low mirrors, 0x2000-0x21FF the high mirrors.
-    if (address < 0x0300 || (address >= 0x2000 && address < 0x2200)) {
-        write_io(address, value);
+    // Most writes go to RAM: in pages 0x00, 0x01, 0x20 and 0x21 (zero page and the
+    // stack) the bytes from 0x40 up are mirrored 0x2000 away; below 0x40 of those
+    // pages and in page 2 lie the registers, which write_io sorts out.
+    if ((address & 0xDE00) == 0) {
+        if ((address & 0xFF) >= 0x40) {
+            ram_array[address] = value;
+            ram_array[address ^ 0x2000] = value;
+            return;
+        }
+    } else if ((address & 0xFF00) != 0x0200) {
+        ram_array[address] = value;
         return;
     }
-    ram_array[address] = value;
+    write_io(address, value);
 }
 
 }  // namespace Memory

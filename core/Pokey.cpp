@@ -105,6 +105,7 @@ uint8_t buffer[POKEY_BUFFER_CAPACITY];
 int32_t pokey_position;
 
 void set_register(uint16_t address, uint8_t value) {
+    flush();  // the samples owed so far still belong to the old settings
     switch (address) {
     case 0x4000:
         audf[0] = value;
@@ -131,8 +132,16 @@ void set_register(uint16_t address, uint8_t value) {
     }
 }
 
-void process(uint32_t count) {
-    if (count == 0) return;
+namespace {
+
+// Calls of process the frame driver has owed so far, all of one size; they are
+// made before anything can tell, so a whole frame usually becomes one loop.
+uint32_t owed_calls;
+uint32_t owed_size;
+
+// The same as `calls` calls of process(size) in a row.
+void generate(uint32_t calls, uint32_t size) {
+    if (calls == 0 || size == 0) return;
 
     uint32_t d_count[CHANNELS], d_max[CHANNELS];
     uint8_t out[CHANNELS], lvl[CHANNELS], ctl[CHANNELS];
@@ -146,11 +155,15 @@ void process(uint32_t count) {
     uint32_t s_count = sample_count;
     uint32_t adjust = poly_adjust;
     uint32_t p4 = poly4_index, p5 = poly5_index, p17 = poly17_index;
-    const uint32_t size = poly_size;
+    const uint32_t poly = poly_size;
     const uint32_t s_max = sample_max;
+    const uint32_t frame = Region::pokey_samples_per_frame;
 
-    uint32_t position = pokey_position > 0 ? uint32_t(pokey_position) : 0;
-    uint32_t n = count;
+    // Each call starts where the last one's count, not its writes, left off.
+    uint32_t call_start = pokey_position > 0 ? uint32_t(pokey_position) : 0;
+    uint32_t position = call_start;
+    uint32_t left = size;
+    uint8_t sum = uint8_t(4 * (lvl[0] + lvl[1] + lvl[2] + lvl[3]) + 8);
     for (;;) {
         // Ties go to the highest channel; the sampler only when strictly first.
         uint32_t event = 3;
@@ -161,30 +174,44 @@ void process(uint32_t count) {
                 event = c;
             }
         }
-        const uint32_t sample_ticks = s_count >> 8;
-        if (sample_ticks < next) {
-            next = sample_ticks;
-            event = CHANNELS;
-        }
 
-        d_count[0] -= next;
-        d_count[1] -= next;
-        d_count[2] -= next;
-        d_count[3] -= next;
-        s_count -= next << 8;
-        adjust += next;
-
-        if (event == CHANNELS) {
+        // Samples taken before that event leave the channels' order as it is, so
+        // their ticks are counted here and taken off the channels once.
+        uint32_t passed = 0;
+        bool done = false;
+        while ((s_count >> 8) < next - passed) {
+            const uint32_t ticks = s_count >> 8;
+            passed += ticks;
+            s_count -= ticks << 8;
             // Past the capacity we wrap rather than run off the buffer.
             if (position >= POKEY_BUFFER_CAPACITY) position = 0;
-            buffer[position++] = uint8_t(4 * (lvl[0] + lvl[1] + lvl[2] + lvl[3]) + 8);
+            buffer[position++] = sum;
             s_count += s_max;
-            if (--n == 0) break;
-            continue;
+            if (--left == 0) {
+                const uint64_t advanced = uint64_t(call_start) + size;
+                call_start = advanced >= frame ? 0 : uint32_t(advanced);
+                position = call_start;
+                left = size;
+                if (--calls == 0) {
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (done) {
+            for (uint32_t c = 0; c < CHANNELS; ++c) d_count[c] -= passed;
+            adjust += passed;
+            break;
         }
 
+        // The channel's event: everything moves on to it.
+        const uint32_t ticks = next - passed;
+        s_count -= ticks << 8;
+        for (uint32_t c = 0; c < CHANNELS; ++c) d_count[c] -= next;
+        adjust += next;
+
         // Noise runs every tick; it is caught up only when a channel looks at it.
-        p17 = (p17 + adjust) % size;
+        p17 = (p17 + adjust) % poly;
         p5 = (p5 + adjust) % 31;
         p4 = (p4 + adjust) % 15;
         adjust = 0;
@@ -198,6 +225,7 @@ void process(uint32_t count) {
             else out[c] = POKEY_POLY17[p17];
         }
         lvl[c] = out[c] ? (control & AUDC_VOLUME) : 0;
+        sum = uint8_t(4 * (lvl[0] + lvl[1] + lvl[2] + lvl[3]) + 8);
     }
 
     for (uint32_t c = 0; c < CHANNELS; ++c) {
@@ -210,12 +238,30 @@ void process(uint32_t count) {
     poly4_index = p4;
     poly5_index = p5;
     poly17_index = p17;
+    pokey_position = int32_t(call_start);
+}
 
-    const uint64_t advanced = uint64_t(pokey_position > 0 ? pokey_position : 0) + count;
-    pokey_position = advanced >= Region::pokey_samples_per_frame ? 0 : int32_t(advanced);
+}  // namespace
+
+void process(uint32_t count) {
+    flush();
+    generate(1, count);
+}
+
+void queue(uint32_t count) {
+    if (owed_calls && count != owed_size) flush();
+    owed_size = count;
+    ++owed_calls;
+}
+
+void flush() {
+    const uint32_t calls = owed_calls;
+    owed_calls = 0;
+    generate(calls, owed_size);
 }
 
 void reset() {
+    flush();  // the buffer and its position outlive a reset
     sample_max = SAMPLE_MAX;
     poly_size = POLY17_SIZE;
     base_divisor = BASE_64K;
@@ -237,6 +283,9 @@ void reset() {
     for (uint32_t i = 0; i < POLY17_SIZE; ++i) POKEY_POLY17[i] = uint8_t(std::rand() & 1);
 }
 
-void clear() { std::memset(buffer, 0, sizeof(buffer)); }
+void clear() {
+    flush();
+    std::memset(buffer, 0, sizeof(buffer));
+}
 
 }  // namespace Pokey

@@ -60,7 +60,7 @@ void set_timer(uint16_t reg, uint8_t value) {
     elapsed = false;
 }
 
-void update_timer(uint8_t cycles) {
+void update_timer_elapsing(uint8_t cycles) {
     timer_count -= cycles;
     if (!elapsed) {
         if (timer_count > 0) {

@@ -87,6 +87,7 @@ uint8_t buffer[TIA_BUFFER_CAPACITY];
 int32_t tia_position;
 
 void set_register(uint16_t address, uint8_t value) {
+    flush();  // the samples owed so far still belong to the old settings
     Channel* ch;
     switch (address) {
     case 0x15: ch = &channels[0]; ch->audc = value & 0x0F; break;
@@ -113,7 +114,57 @@ void set_register(uint16_t address, uint8_t value) {
     }
 }
 
-void process(uint32_t count) {
+namespace {
+
+// Samples the frame driver has asked for and not yet had; they are made before
+// anything can tell, so a whole frame usually becomes one run of the loop.
+uint32_t owed;
+
+// Stores `count` copies of one level from position on, wrapping at limit.
+inline void fill(uint32_t& position, uint32_t limit, uint8_t level, uint32_t count) {
+    while (count) {
+        uint32_t chunk = limit - position;
+        if (chunk > count) chunk = count;
+        if (chunk < 16) {
+            for (uint32_t i = 0; i < chunk; ++i) buffer[position + i] = level;
+        } else {
+            std::memset(buffer + position, level, chunk);
+        }
+        position += chunk;
+        if (position == limit) position = 0;
+        count -= chunk;
+    }
+}
+
+// Samples until a channel is next clocked (a stopped one never is).
+inline uint32_t quiet(const Channel& ch, uint32_t most) {
+    return ch.counter != 0 && ch.counter - 1u < most ? ch.counter - 1u : most;
+}
+
+// A square wave at volume 0 stays at 0 whatever its clocks do; they only step
+// the 5-bit pattern and reload the count, which can be worked out at once.
+inline bool silent_square(const Channel& ch) {
+    return (ch.audc & 0x04) && ch.volume == 0 && ch.output == 0;
+}
+
+inline void skip_silent(Channel& ch, uint32_t count) {
+    if (ch.counter == 0) return;  // stopped
+    if (count < ch.counter) {
+        ch.counter = uint8_t(ch.counter - count);
+        return;
+    }
+    const uint32_t after_first = count - ch.counter;  // samples after the first clock
+    if (ch.divisor == 0) {
+        ch.poly5_index = (ch.poly5_index + 1) % 31;
+        ch.counter = 0;
+        return;
+    }
+    const uint32_t clocks = 1 + after_first / ch.divisor;
+    ch.poly5_index = int32_t((uint32_t(ch.poly5_index) + clocks) % 31);
+    ch.counter = uint8_t(ch.divisor - after_first % ch.divisor);
+}
+
+void generate(uint32_t count) {
     if (count == 0) return;
     Channel c0 = channels[0];
     Channel c1 = channels[1];
@@ -122,24 +173,68 @@ void process(uint32_t count) {
     uint32_t position = uint32_t(tia_position);
     if (position >= limit) position = 0;
 
-    while (count--) {
+    // A silent square wave sits out the loop as if stopped and catches up after it.
+    const uint32_t total = count;
+    const bool skip0 = silent_square(c0), skip1 = silent_square(c1);
+    const uint8_t counter0 = c0.counter, counter1 = c1.counter;
+    if (skip0) c0.counter = 0;
+    if (skip1) c1.counter = 0;
+
+    for (;;) {
+        // Until one of the channels is clocked, every sample is the same sum.
+        const uint32_t run = quiet(c1, quiet(c0, count));
+        if (run) {
+            if (c0.counter) c0.counter = uint8_t(c0.counter - run);
+            if (c1.counter) c1.counter = uint8_t(c1.counter - run);
+            fill(position, limit, uint8_t(c0.output + c1.output), run);
+            count -= run;
+            if (count == 0) break;
+        }
         clock_channel(c0);
         clock_channel(c1);
         buffer[position] = uint8_t(c0.output + c1.output);
         if (++position == limit) position = 0;
+        if (--count == 0) break;
     }
 
+    if (skip0) {
+        c0.counter = counter0;
+        skip_silent(c0, total);
+    }
+    if (skip1) {
+        c1.counter = counter1;
+        skip_silent(c1, total);
+    }
     channels[0] = c0;
     channels[1] = c1;
     tia_position = int32_t(position);
 }
 
+}  // namespace
+
+void process(uint32_t count) {
+    flush();
+    generate(count);
+}
+
+void queue(uint32_t count) { owed += count; }
+
+void flush() {
+    const uint32_t count = owed;
+    owed = 0;
+    generate(count);
+}
+
 void reset() {
+    owed = 0;  // they would have been wiped with the buffer
     std::memset(channels, 0, sizeof(channels));
     tia_position = 0;
     std::memset(buffer, 0, sizeof(buffer));
 }
 
-void clear() { std::memset(buffer, 0, sizeof(buffer)); }
+void clear() {
+    flush();
+    std::memset(buffer, 0, sizeof(buffer));
+}
 
 }  // namespace Tia

@@ -1,5 +1,8 @@
 #include "core/Zenthorix.h"
 
+#include <array>
+#include <utility>
+
 #include "core/Bios.h"
 #include "core/Cartridge.h"
 #include "core/Cpu6502.h"
@@ -37,34 +40,33 @@ inline bool step_instruction(uint32_t& clock, uint32_t flags) {
     return true;
 }
 
+// The loads a polling loop can start with: BIT and LDA, zero page and absolute.
+constexpr bool make_poll_start(uint32_t opcode) {
+    return opcode == 0x24 || opcode == 0xA5 || opcode == 0x2C || opcode == 0xAD;
+}
+
+template <uint32_t... N>
+constexpr std::array<bool, sizeof...(N)> poll_starts(std::integer_sequence<uint32_t, N...>) {
+    return {{make_poll_start(N)...}};
+}
+
+constexpr std::array<bool, 256> POLL_START = poll_starts(std::make_integer_sequence<uint32_t, 256>{});
+
 // A program polling MSTAT in a two-instruction loop ("BIT MSTAT" or "LDA MSTAT",
 // then a branch back while the bit is unchanged) sees the same value until the
 // next line starts, and nothing else can happen before the phase ends. So the rest
 // of the phase is run here without decoding every instruction: the registers, the
 // line clock and the timer steps come out exactly as if each had been executed.
+// Called only with one of the POLL_START loads at PC.
 inline bool wait_on_status(uint32_t& clock, uint32_t limit) {
     const uint8_t* ram = Memory::ram_array;
     const uint16_t start = Cpu6502::pc;
     if ((start & 0xFF00) == 0x0200) return false;  // code among the timer registers reads differently
     const uint8_t load = ram[start];
-    uint16_t length;
-    uint32_t load_cycles;
-    switch (load) {
-    case 0x24:  // BIT zero page
-    case 0xA5:  // LDA zero page
-        if (ram[uint16_t(start + 1)] != MSTAT) return false;
-        length = 2;
-        load_cycles = 3;
-        break;
-    case 0x2C:  // BIT absolute
-    case 0xAD:  // LDA absolute
-        if (ram[uint16_t(start + 1)] != MSTAT || ram[uint16_t(start + 2)] != 0) return false;
-        length = 3;
-        load_cycles = 4;
-        break;
-    default:
-        return false;
-    }
+    const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
+    if (ram[uint16_t(start + 1)] != MSTAT || (absolute && ram[uint16_t(start + 2)] != 0)) return false;
+    const uint16_t length = absolute ? 3 : 2;
+    const uint32_t load_cycles = absolute ? 4 : 3;
     const uint16_t branch = uint16_t(start + length);
     const uint8_t condition = ram[branch];
     if (condition != 0x10 && condition != 0x30) return false;  // BPL, BMI
@@ -74,7 +76,7 @@ inline bool wait_on_status(uint32_t& clock, uint32_t limit) {
     if (bool(m & 0x80) != (condition == 0x30)) return false;  // it falls through at once
 
     using namespace Cpu6502;
-    if (load == 0x24 || load == 0x2C) {
+    if (!(load & 0x80)) {  // BIT
         p = uint8_t((p & ~(FLAG_N | FLAG_V | FLAG_Z)) | (m & (FLAG_N | FLAG_V)) | ((a & m) ? 0 : FLAG_Z));
     } else {
         a = m;
@@ -108,6 +110,18 @@ inline bool wait_on_status(uint32_t& clock, uint32_t limit) {
     }
 }
 
+// Instructions until the line clock reaches limit or a WSYNC halt ends the phase;
+// returns the line clock. The opcode is looked up first so that the full test
+// for a polling loop stays off every other instruction.
+inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool waits) {
+    const uint8_t* ram = Memory::ram_array;
+    while (clock < limit) {
+        if (waits && POLL_START[ram[Cpu6502::pc]] && wait_on_status(clock, limit)) break;
+        if (!step_instruction(clock, flags)) break;
+    }
+    return clock;
+}
+
 }  // namespace
 
 void execute_frame(const ConsoleInput& input) {
@@ -115,6 +129,7 @@ void execute_frame(const ConsoleInput& input) {
     const uint32_t lines = Region::scanlines;
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
+    const bool waits = fast_waits;
     uint32_t clock = line_cycles;
     for (uint32_t n = 1; n <= lines; ++n) {
         Maria::scanline = uint16_t(n);
@@ -124,19 +139,15 @@ void execute_frame(const ConsoleInput& input) {
         // The flags are read afresh on every line.
         const uint32_t flags = Cartridge::flags;
         clock %= CYCLES_PER_LINE;
-        while (clock < HBLANK_CYCLES) {
-            if (fast_waits && wait_on_status(clock, HBLANK_CYCLES)) break;
-            if (!step_instruction(clock, flags)) break;
-        }
+        clock = run_phase(clock, HBLANK_CYCLES, flags, waits);
         uint32_t dma = Maria::render_scanline();
         if (flags & Cartridge::FLAG_DMA_CHARGED) clock += dma;
-        while (clock < CYCLES_PER_LINE) {
-            if (fast_waits && wait_on_status(clock, CYCLES_PER_LINE)) break;
-            if (!step_instruction(clock, flags)) break;
-        }
-        Tia::process(SAMPLES_PER_LINE);
-        if (Cartridge::pokey) Pokey::process(SAMPLES_PER_LINE);
+        clock = run_phase(clock, CYCLES_PER_LINE, flags, waits);
+        Tia::queue(SAMPLES_PER_LINE);
+        if (Cartridge::pokey) Pokey::queue(SAMPLES_PER_LINE);
     }
+    Tia::flush();
+    Pokey::flush();
     line_cycles = clock;
     Maria::scanline = uint16_t(lines + 1);
 }
