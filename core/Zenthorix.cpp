@@ -25,10 +25,31 @@ namespace {
 constexpr uint16_t WSYNC = 0x0024;
 constexpr uint16_t MSTAT = 0x0028;
 
+// An undefined opcode is a one-byte no-op that takes no time, so after one the
+// opcodes that follow it up to the next defined one change nothing but PC: they are
+// passed over here instead of each being run (the timer step and the WSYNC test
+// after each would find nothing new). A program that strays into padding would
+// otherwise spend the host's time on every byte. Code among the timer registers,
+// where fetching has side effects, is left to the CPU.
+inline void skip_undefined_run() {
+    const uint8_t* ram = Memory::ram_array;
+    uint16_t pc = Cpu6502::pc;
+    uint8_t last = Cpu6502::opcode;
+    // At most one pass round memory, as running them one by one would go on too.
+    for (uint32_t n = 0; n < Memory::MEMORY_SIZE && (pc & 0xFF00) != 0x0200; ++n, ++pc) {
+        const uint8_t op = ram[pc];
+        if (Cpu6502::CYCLE_TABLE[op]) break;
+        last = op;
+    }
+    Cpu6502::pc = pc;
+    Cpu6502::opcode = last;
+}
+
 // Runs one instruction; false when a WSYNC halt ends the current phase. The line
 // clock is kept in a local for the length of a frame.
-inline bool step_instruction(uint32_t& clock, uint32_t flags) {
+inline bool step_instruction(uint32_t& clock, uint32_t flags, bool shortcuts) {
     uint32_t c = Cpu6502::execute_instruction();
+    if (c == 0 && shortcuts) skip_undefined_run();
     clock += CLOCKS_PER_CPU_CYCLE * c;
     if (Riot::running) Riot::update_timer(uint8_t(c));
     uint8_t* ram = Memory::ram_array;
@@ -117,7 +138,7 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
     const uint8_t* ram = Memory::ram_array;
     while (clock < limit) {
         if (waits && POLL_START[ram[Cpu6502::pc]] && wait_on_status(clock, limit)) break;
-        if (!step_instruction(clock, flags)) break;
+        if (!step_instruction(clock, flags, waits)) break;
     }
     return clock;
 }

@@ -19,7 +19,7 @@ namespace {
 // Everything a frame can change, to compare two runs of the same program.
 struct Machine {
     std::vector<uint8_t> ram, frame, sound;
-    uint8_t a, x, y, p, s;
+    uint8_t a, x, y, p, s, opcode;
     uint16_t pc;
     uint32_t line_cycles;
     bool timer_running, timer_elapsed;
@@ -32,6 +32,7 @@ struct Machine {
         m.sound.assign(Tia::buffer, Tia::buffer + Tia::TIA_BUFFER_CAPACITY);
         m.a = Cpu6502::a, m.x = Cpu6502::x, m.y = Cpu6502::y, m.p = Cpu6502::p, m.s = Cpu6502::s;
         m.pc = Cpu6502::pc;
+        m.opcode = Cpu6502::opcode;
         m.line_cycles = Zenthorix::line_cycles;
         m.timer_running = Riot::running, m.timer_elapsed = Riot::elapsed;
         m.timer_count = Riot::timer_count;
@@ -39,7 +40,7 @@ struct Machine {
     }
     bool operator==(const Machine& o) const {
         return ram == o.ram && frame == o.frame && sound == o.sound && a == o.a && x == o.x &&
-               y == o.y && p == o.p && s == o.s && pc == o.pc && line_cycles == o.line_cycles &&
+               y == o.y && p == o.p && s == o.s && pc == o.pc && opcode == o.opcode && line_cycles == o.line_cycles &&
                timer_running == o.timer_running && timer_elapsed == o.timer_elapsed &&
                timer_count == o.timer_count;
     }
@@ -71,9 +72,10 @@ std::vector<Machine> run(const std::string& path, bool fast, int frames) {
 
 }  // namespace
 
-TEST(FastWaits, PollingLoopsEndInTheSameMachine) {
+TEST(FastWaits, ShortcutsEndInTheSameMachine) {
     const std::string programs[] = {std::string(TEST_ROM_DIR) + "/wait_loops.bin", DEFAULT_CART,
-                                    std::string(TEST_ROM_DIR) + "/maria_dli.bin"};
+                                    std::string(TEST_ROM_DIR) + "/maria_dli.bin",
+                                    std::string(TEST_ROM_DIR) + "/undefined_runs.bin"};
     for (const std::string& path : programs) {
         std::vector<Machine> decoded = run(path, false, 40);
         std::vector<Machine> skipped = run(path, true, 40);
@@ -90,4 +92,14 @@ TEST(FastWaits, TheLoopsRunAsWritten) {
     EXPECT_GE(m.back().ram[0x80], 4);
     EXPECT_LE(m.back().ram[0x80], 6);
     EXPECT_NE(m.back().ram[0x84], 0);
+}
+
+TEST(FastWaits, TheUndefinedRunsRunAsWritten) {
+    std::vector<Machine> m = run(std::string(TEST_ROM_DIR) + "/undefined_runs.bin", true, 3);
+    // A pass counts itself, runs the stretch in RAM, then the one in ROM, whose BRK
+    // counts too: between two frames at most the last pass has not reached its BRK.
+    const auto& ram = m.back().ram;
+    const int passes = ram[0x80] | ram[0x81] << 8, breaks = ram[0x82] | ram[0x83] << 8;
+    EXPECT_GT(passes, 100);
+    EXPECT_TRUE(passes == breaks || passes == breaks + 1) << passes << " passes, " << breaks << " BRKs";
 }
