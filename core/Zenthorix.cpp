@@ -1,6 +1,7 @@
 #include "core/Zenthorix.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "core/Bios.h"
@@ -36,10 +37,21 @@ inline void skip_undefined_run() {
     uint16_t pc = Cpu6502::pc;
     uint8_t last = Cpu6502::opcode;
     // At most one pass round memory, as running them one by one would go on too.
-    for (uint32_t n = 0; n < Memory::MEMORY_SIZE && (pc & 0xFF00) != 0x0200; ++n, ++pc) {
+    for (uint32_t n = 0; n < Memory::MEMORY_SIZE && (pc & 0xFF00) != 0x0200;) {
         const uint8_t op = ram[pc];
         if (Cpu6502::CYCLE_TABLE[op]) break;
         last = op;
+        // Padding repeats one byte: such a stretch goes eight bytes at a time, as
+        // long as they stay short of the timer registers and of the wrap at 0xFFFF.
+        uint64_t word;
+        if (pc <= Memory::MEMORY_SIZE - 8 && uint16_t(pc + 7) >> 8 != 0x02 &&
+            (std::memcpy(&word, ram + pc, 8), word == op * 0x0101010101010101ull)) {
+            pc = uint16_t(pc + 8);
+            n += 8;
+        } else {
+            ++pc;
+            ++n;
+        }
     }
     Cpu6502::pc = pc;
     Cpu6502::opcode = last;

@@ -102,4 +102,5 @@ TEST(FastWaits, TheUndefinedRunsRunAsWritten) {
     const int passes = ram[0x80] | ram[0x81] << 8, breaks = ram[0x82] | ram[0x83] << 8;
     EXPECT_GT(passes, 100);
     EXPECT_TRUE(passes == breaks || passes == breaks + 1) << passes << " passes, " << breaks << " BRKs";
+    EXPECT_EQ(ram[0x86], 24) << "an INX after a short run of padding was passed over";
 }

@@ -26,6 +26,12 @@ main:   lda #5
 :       jsr RAM_RUN
         lda INTIM
         sta $84
+        ldx #0                  ; runs of 1 to 24 padding bytes, each ending in an INX
+        .repeat 24, L
+        .res L + 1, $FF
+        inx
+        .endrepeat
+        stx $86                 ; 24 when none was passed over
         jmp stretch
 
 irq:    inc $82                 ; BRKs, 16 bits: BRK lands here and returns into the stretch
