@@ -31,8 +31,9 @@ constexpr uint16_t MSTAT = 0x0028;
 // passed over here instead of each being run (the timer step and the WSYNC test
 // after each would find nothing new). A program that strays into padding would
 // otherwise spend the host's time on every byte. Code among the timer registers,
-// where fetching has side effects, is left to the CPU.
-inline void skip_undefined_run() {
+// where fetching has side effects, is left to the CPU. Out of line: it is rare,
+// and inlined it crowds the registers of the loop that runs every instruction.
+__attribute__((noinline)) void skip_undefined_run() {
     const uint8_t* ram = Memory::ram_array;
     uint16_t pc = Cpu6502::pc;
     uint8_t last = Cpu6502::opcode;
