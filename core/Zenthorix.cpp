@@ -42,17 +42,17 @@ __attribute__((noinline)) void skip_undefined_run() {
         const uint8_t op = ram[pc];
         if (Cpu6502::CYCLE_TABLE[op]) break;
         last = op;
-        // Padding repeats one byte: such a stretch goes eight bytes at a time, as
-        // long as they stay short of the timer registers and of the wrap at 0xFFFF.
+        ++pc;
+        ++n;
+        // Padding repeats one byte: such a stretch goes eight bytes at a time, short
+        // of the timer registers and of the wrap at 0xFFFF.
+        const uint64_t pattern = op * 0x0101010101010101ull;
+        const uint32_t end = pc < 0x0200 ? 0x0200 : (pc >> 8) == 0x02 ? pc : Memory::MEMORY_SIZE;
+        uint32_t at = pc;
         uint64_t word;
-        if (pc <= Memory::MEMORY_SIZE - 8 && uint16_t(pc + 7) >> 8 != 0x02 &&
-            (std::memcpy(&word, ram + pc, 8), word == op * 0x0101010101010101ull)) {
-            pc = uint16_t(pc + 8);
-            n += 8;
-        } else {
-            ++pc;
-            ++n;
-        }
+        while (at + 8 <= end && (std::memcpy(&word, ram + at, 8), word == pattern)) at += 8;
+        n += at - pc;
+        pc = uint16_t(at);
     }
     Cpu6502::pc = pc;
     Cpu6502::opcode = last;
