@@ -112,10 +112,11 @@ Outcome row_action(int row, int direction) {
 }  // namespace
 
 int cycle_key_value(int value, int direction) {
-    value += direction < 0 ? -1 : direction > 0 ? 1 : 0;
-    if (value < SHIFT_RIGHT_MAP) value = CONTROL_CODE_COUNT - 1;
-    if (value > CONTROL_CODE_COUNT - 1) value = SHIFT_RIGHT_MAP;
-    return value;
+    // Stepped in a wider type: a file may hold any int, and INT_MAX + 1 would overflow.
+    const long long stepped = (long long)value + (direction < 0 ? -1 : direction > 0 ? 1 : 0);
+    if (stepped < SHIFT_RIGHT_MAP) return CONTROL_CODE_COUNT - 1;
+    if (stepped > CONTROL_CODE_COUNT - 1) return SHIFT_RIGHT_MAP;
+    return int(stepped);
 }
 
 int next_edited_map(int map, int direction) {

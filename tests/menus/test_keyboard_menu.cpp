@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -90,6 +91,7 @@ TEST(KeyboardMenu, KeyValuesCycleThroughTheShiftsAndUnassigned) {
     } cases[] = {
         {26, +1, 27}, {27, +1, -3}, {-3, +1, -2}, {-2, +1, -1}, {-1, +1, 0},
         {0, -1, -1},  {-3, -1, 27}, {5, 0, 5},    {40, 0, -3},  {-9, 0, 27},  // file values out of range
+        {INT_MAX, +1, -3}, {INT_MIN, -1, 27},                                  // and at the ends of int
     };
     for (const auto& c : cases) EXPECT_EQ(cycle_key_value(c.value, c.direction), c.expected) << c.value;
 }
