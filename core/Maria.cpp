@@ -207,8 +207,7 @@ __attribute__((noinline)) void draw_direct(const uint8_t* ram, uint16_t gfx, uin
         if (run.kind == RunKind::ON_LINE) {
             uint8_t* at = line_ram + run.pos;
             if (plain) {
-                const uint8_t* src = ram + gfx + j;
-                for (uint32_t k = 0; k < run.count; ++k, at += COUNT<FOUR>) put<FOUR, KANGAROO>(at, src[k], pixels);
+                draw_plain<FOUR, KANGAROO>(ram + gfx + j, at, run.count, pixels);
             } else {
                 for (uint32_t k = 0; k < run.count; ++k, at += COUNT<FOUR>)
                     put<FOUR, KANGAROO>(at, fetch(ram, uint16_t(gfx + j + k), holes), pixels);
