@@ -30,11 +30,14 @@ constexpr uint16_t MSTAT = 0x0028;
 // opcodes that follow it up to the next defined one change nothing but PC: they are
 // passed over here instead of each being run (the timer step and the WSYNC test
 // after each would find nothing new). A program that strays into padding would
-// otherwise spend the host's time on every byte. Code among the timer registers,
+// otherwise spend the host's time on every byte. A pending WSYNC (set from outside
+// the CPU, by a cheat or a state) halts after the first one, so it is left to the
+// caller. Code among the timer registers,
 // where fetching has side effects, is left to the CPU. Out of line: it is rare,
 // and inlined it crowds the registers of the loop that runs every instruction.
-__attribute__((noinline)) void skip_undefined_run() {
+__attribute__((noinline)) void skip_undefined_run(uint32_t flags) {
     const uint8_t* ram = Memory::ram_array;
+    if (ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON)) return;
     uint16_t pc = Cpu6502::pc;
     uint8_t last = Cpu6502::opcode;
     // At most one pass round memory, as running them one by one would go on too.
@@ -62,7 +65,7 @@ __attribute__((noinline)) void skip_undefined_run() {
 // clock is kept in a local for the length of a frame.
 inline bool step_instruction(uint32_t& clock, uint32_t flags, bool shortcuts) {
     uint32_t c = Cpu6502::execute_instruction();
-    if (c == 0 && shortcuts) skip_undefined_run();
+    if (c == 0 && shortcuts) skip_undefined_run(flags);
     clock += CLOCKS_PER_CPU_CYCLE * c;
     if (Riot::running) Riot::update_timer(uint8_t(c));
     uint8_t* ram = Memory::ram_array;
@@ -92,10 +95,12 @@ constexpr std::array<bool, 256> POLL_START = poll_starts(std::make_integer_seque
 // of the phase is run here without decoding every instruction: the registers, the
 // line clock and the timer steps come out exactly as if each had been executed.
 // Called only with one of the POLL_START loads at PC.
-inline bool wait_on_status(uint32_t& clock, uint32_t limit) {
+inline bool wait_on_status(uint32_t& clock, uint32_t limit, uint32_t flags) {
     const uint8_t* ram = Memory::ram_array;
     const uint16_t start = Cpu6502::pc;
     if ((start & 0xFF00) == 0x0200) return false;  // code among the timer registers reads differently
+    // A WSYNC set from outside the CPU halts after the first load.
+    if (ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON)) return false;
     const uint8_t load = ram[start];
     const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
     if (ram[uint16_t(start + 1)] != MSTAT || (absolute && ram[uint16_t(start + 2)] != 0)) return false;
@@ -150,7 +155,7 @@ inline bool wait_on_status(uint32_t& clock, uint32_t limit) {
 inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool waits) {
     const uint8_t* ram = Memory::ram_array;
     while (clock < limit) {
-        if (waits && POLL_START[ram[Cpu6502::pc]] && wait_on_status(clock, limit)) break;
+        if (waits && POLL_START[ram[Cpu6502::pc]] && wait_on_status(clock, limit, flags)) break;
         if (!step_instruction(clock, flags, waits)) break;
     }
     return clock;

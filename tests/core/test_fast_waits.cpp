@@ -47,8 +47,9 @@ struct Machine {
 };
 
 // Runs the program from power-on for the given frames, fire and right held in
-// some of them, and returns the machine after every frame.
-std::vector<Machine> run(const std::string& path, bool fast, int frames) {
+// some of them, and returns the machine after every frame. With outside_wsync the
+// WSYNC byte is set between some frames, as a cheat or a loaded state can leave it.
+std::vector<Machine> run(const std::string& path, bool fast, int frames, bool outside_wsync = false) {
     Zenthorix::fast_waits = fast;
     Bios::enabled = false;
     Riot::running = false;
@@ -63,6 +64,7 @@ std::vector<Machine> run(const std::string& path, bool fast, int frames) {
         ConsoleInput input{};
         input[INPUT_J1_RIGHT] = (f / 7) % 2;
         input[INPUT_J1_FIRE1] = (f / 3) % 2;
+        if (outside_wsync && f % 4 == 1) Memory::ram_array[0x24] = 1;
         Zenthorix::execute_frame(input);
         seen.push_back(Machine::now());
     }
@@ -76,13 +78,16 @@ TEST(FastWaits, ShortcutsEndInTheSameMachine) {
     const std::string programs[] = {std::string(TEST_ROM_DIR) + "/wait_loops.bin", DEFAULT_CART,
                                     std::string(TEST_ROM_DIR) + "/maria_dli.bin",
                                     std::string(TEST_ROM_DIR) + "/undefined_runs.bin"};
-    for (const std::string& path : programs) {
-        std::vector<Machine> decoded = run(path, false, 40);
-        std::vector<Machine> skipped = run(path, true, 40);
-        ASSERT_EQ(decoded.size(), skipped.size());
-        for (size_t f = 0; f < decoded.size(); ++f)
-            ASSERT_TRUE(decoded[f] == skipped[f]) << path << ": frame " << f + 1 << " differs";
-    }
+    for (bool outside_wsync : {false, true})
+        for (const std::string& path : programs) {
+            std::vector<Machine> decoded = run(path, false, 40, outside_wsync);
+            std::vector<Machine> skipped = run(path, true, 40, outside_wsync);
+            ASSERT_EQ(decoded.size(), skipped.size());
+            for (size_t f = 0; f < decoded.size(); ++f)
+                ASSERT_TRUE(decoded[f] == skipped[f])
+                    << path << (outside_wsync ? " with WSYNC set from outside" : "") << ": frame " << f + 1
+                    << " differs";
+        }
 }
 
 TEST(FastWaits, TheLoopsRunAsWritten) {
