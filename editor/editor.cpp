@@ -209,7 +209,10 @@ void editor_key(uint32_t value) {
     case 9: backspace(); return;
     case 10: new_line(); return;
     case 14: tab(); return;
-    case 17: clear_cursor_line(); return;
+    case 17:
+        // The emptied line would otherwise stay a hole in the middle of its paragraph.
+        if (clear_cursor_line()) reflow_paragraph(doc().cursor_line);
+        return;
     case 18: editor_move_cursor(0, 0); return;
     default:
         if (value >= 32) type_character(value);

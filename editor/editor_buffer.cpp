@@ -522,7 +522,10 @@ bool clear_cursor_line() {
 void reflow_paragraph(int line) {
     EditorBuffer& d = doc();
     if (line < 0 || line >= d.line_count) return;
+    const int count = d.line_count;
     reflow_at(line);
+    // A selection held across a change of lines would name lines that moved or are gone.
+    if (d.line_count != count) d.selection_active = false;
     follow_cursor();
 }
 

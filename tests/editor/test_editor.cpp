@@ -232,6 +232,48 @@ TEST_F(EditorLoopTest, KeyboardCharacters) {
     expect_cursor(0, 9);
 }
 
+TEST_F(EditorLoopTest, ClearingALineInsideAParagraphRewrapsIt) {
+    std::string words;
+    while (words.size() < 248) words += "word ";
+    words.resize(248);
+    open(words + "\nx5\nx6\nx7\n");
+    ASSERT_EQ(document_breaks(), "SSSSHHHH");
+    for (int n = 0; n < 3; ++n) {  // line 1 stays inside the paragraph
+        editor_move_cursor(1, 0);
+        editor_key(17);
+    }
+    // The paragraph keeps no empty line and every line stays within the wrap.
+    for (const std::string& line : document_lines()) {
+        EXPECT_FALSE(line.empty());
+        EXPECT_LE(line.size(), 53u);
+    }
+    EXPECT_EQ(document_lines().back(), "x7");
+    EXPECT_EQ(document_breaks(), "SHHHH");
+    EXPECT_TRUE(editor_buffer().modified);
+
+    // Selecting up across it, reflowing and cutting leaves a sound document.
+    editor_move_cursor(editor_buffer().line_count - 1, 0);
+    press(BUTTON_RTRIGGER | BUTTON_SELECT);
+    for (int i = 0; i < 7; ++i) press(BUTTON_UP);
+    press(BUTTON_RTRIGGER | BUTTON_Y);
+    press(BUTTON_RTRIGGER | BUTTON_B);
+    EXPECT_FALSE(editor_buffer().selection_active);
+    EXPECT_EQ(document_lines(), Lines{"7"});  // the end column is included
+}
+
+TEST_F(EditorLoopTest, AReflowThatMovesLinesEndsTheSelection) {
+    open("ab\ncd\nef\n", 2, 0);
+    // A paragraph that is not wrapped as it should be: its reflow joins two lines.
+    editor_buffer().lines[0].soft_break = true;
+    press(BUTTON_RTRIGGER | BUTTON_SELECT);
+    press(BUTTON_UP);
+    press(BUTTON_RTRIGGER | BUTTON_Y);
+    EXPECT_EQ(document_lines(), (Lines{"ab cd", "ef"}));
+    EXPECT_FALSE(editor_buffer().selection_active);
+    press(BUTTON_RTRIGGER | BUTTON_B);
+    EXPECT_EQ(document_lines(), (Lines{"ab cd", "ef"}));
+}
+
 TEST_F(EditorLoopTest, OnScreenKeyboardTypesAndKeepsTheCursor) {
     open("hello\n", 0, 5);
     EXPECT_EQ(act(BUTTON_START), EditorOutcome::RELEASED);
