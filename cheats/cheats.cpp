@@ -32,9 +32,12 @@ int digit_value(char c, int base) {
 }
 
 // Digits from *text on; the value wraps at 32 bits, which keeps the low bits the
-// entries take. False when there is no digit.
+// entries take. False when there is no digit. Hexadecimal may be written with the
+// usual "0x" in front, as C's own conversions read it.
 bool read_digits(const char*& text, int base, uint32_t& out) {
     uint32_t value = 0;
+    if (base == 16 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && digit_value(text[2], 16) >= 0)
+        text += 2;
     const char* start = text;
     for (int d; (d = digit_value(*text, base)) >= 0; ++text) value = value * uint32_t(base) + uint32_t(d);
     out = value;

@@ -148,7 +148,8 @@ void key_value_text(int value, char* out) {
         std::snprintf(out, 33, "R MAPPING");
     else
         std::snprintf(out, 33, "KEY %d", value);
-    pad_with_spaces(out, KEY_VALUE_WIDTH);
+    // Padded, never cut: a long number from a key-map file is shown whole.
+    if (std::strlen(out) < size_t(KEY_VALUE_WIDTH)) pad_with_spaces(out, KEY_VALUE_WIDTH);
 }
 
 int keyboard_console_key(uint32_t character) {

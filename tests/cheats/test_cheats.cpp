@@ -73,6 +73,8 @@ TEST_F(CheatFiles, OneLineFiles) {
         {"1,c5,63,a,b c\n", true, 1, 0x00C5, 0x63, "a,b c"},
         {"7,12345,1ff,Wide\n", true, 7, 0x2345, 0xFF, "Wide"},  // low bits, odd state kept
         {" 1 , c5 ,63,Blanks\n", true, 1, 0x00C5, 0x63, "Blanks"},
+        {"1,0x1a2b,0X5,Prefixed\n", true, 1, 0x1A2B, 0x05, "Prefixed"},
+        {"1,0x,63,Bare prefix\n", false, 0, 0, 0, ""},
         {"1,c5,63,Cut\rhere\n", true, 1, 0x00C5, 0x63, "Cut"},
         {"0,c5,63,Empty state\n", false, 0, 0, 0, ""},
         {"256,c5,63,Low byte zero\n", false, 0, 0, 0, ""},
@@ -211,6 +213,8 @@ TEST(ImportLines, Forms) {
         {"C5-63    Power up", true, 0x00C5, 0x63, "Power up"},
         {"12345-1FF Wide", true, 0x2345, 0xFF, "Wide"},
         {"00c5-3", true, 0x00C5, 0x03, ""},
+        {"0xc5-0X63 Prefixed", true, 0x00C5, 0x63, "Prefixed"},
+        {"0x-3 Bare prefix", false, 0, 0, ""},
         {"c5-3Named", true, 0x00C5, 0x03, ""},  // no space after the "-": no name
         {"c5-3 x-y  z", true, 0x00C5, 0x03, "x-y  z"},
         {"  c5-3 Indented", true, 0x00C5, 0x03, "Indented"},

@@ -103,6 +103,7 @@ TEST(KeyboardMenu, ShownValues) {
     } cases[] = {
         {0, "J1 RIGHT    "},  {16, "RDIFF       "}, {27, "C_AUTOFIREB "}, {-1, "UNASSIGNED  "},
         {-2, "L MAPPING   "}, {-3, "R MAPPING   "}, {99, "KEY 99      "}, {-7, "KEY -7      "},
+        {123456789, "KEY 123456789"}, {INT_MIN, "KEY -2147483648"},
     };
     char text[33];
     for (const auto& c : cases) {
