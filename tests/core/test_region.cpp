@@ -68,4 +68,6 @@ TEST(Palette, LoadFile) {
     EXPECT_EQ(Palette::table[1], 7);
     EXPECT_EQ(Palette::table[767], uint8_t(767 * 7));
     Region::reset();
+    std::remove(short_file.c_str());
+    std::remove(long_file.c_str());
 }

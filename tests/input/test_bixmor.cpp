@@ -275,8 +275,12 @@ TEST_F(BixmorSkinTest, ReloadKeepsASkinLoaded) {
 
 // ---- skins that cannot be loaded end the program ---------------------------
 
+// Fresh each time under a fixed name: the death test's child runs the test body again in
+// a process of its own and dies before it could clean up after itself.
 std::string death_root(const char* name) {
-    return std::string(TEST_BINARY_DIR) + "/bixmor_skin_" + std::to_string(getpid()) + "_" + name;
+    const std::string root = std::string(TEST_BINARY_DIR) + "/bixmor_skin_death_" + name;
+    remove_tree(root);
+    return root;
 }
 
 // Runs the loader in `dir` with standard output sent where the death test reads it.

@@ -44,9 +44,17 @@ std::vector<char> slurp(const std::string& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(f), {});
 }
 
-std::string temp(const std::string& name) {
-    return ::testing::TempDir() + "zenrun_" + std::to_string(getpid()) + "_" + name;
-}
+// Output files of one test, removed when it ends.
+struct TempFiles {
+    std::vector<std::string> paths;
+    std::string operator()(const std::string& name) {
+        paths.push_back(::testing::TempDir() + "zenrun_" + std::to_string(getpid()) + "_" + name);
+        return paths.back();
+    }
+    ~TempFiles() {
+        for (const std::string& path : paths) std::remove(path.c_str());
+    }
+};
 
 }  // namespace
 
@@ -74,6 +82,7 @@ TEST(Zenrun, BadArgumentsAndFilesFailWithOneLine) {
 }
 
 TEST(Zenrun, StateSavedAtAFrameLoadsBackExactly) {
+    TempFiles temp;
     const std::string state = temp("state.sta"), ram1 = temp("ram1.bin"), ram2 = temp("ram2.bin");
     Result saved = zenrun("--frames 100 --save-state " + state + "@100 --ram " + ram1 + " " + DEFAULT_CART);
     ASSERT_EQ(saved.status, 0) << saved.out;
@@ -89,6 +98,7 @@ TEST(Zenrun, StateSavedAtAFrameLoadsBackExactly) {
 }
 
 TEST(Zenrun, WritesPictureSoundAndMemory) {
+    TempFiles temp;
     const std::string png = temp("frame.png"), wav = temp("sound.wav"), ram = temp("ram.bin");
     Result r = zenrun("--frames 3 --png " + png + " --wav " + wav + " --ram " + ram + " " + DEFAULT_CART);
     ASSERT_EQ(r.status, 0) << r.out;
