@@ -73,6 +73,8 @@ void init_front_end() {
     reset_settings();  // the settings' defaults, and 200 MHz
     set_joystick_defaults();
     set_default_key_maps();
+    // Closing the window, or a signal to end, leaves as the program's own exit does.
+    host_quit_handler = quit_program;
     // Drawing to a screen that never opened would crash: say so and stop.
     if (!init_video_audio() || !screen_surface) {
         std::fprintf(stderr, "Couldn't open the display: %s\n", SDL_GetError());

@@ -22,6 +22,8 @@ uint32_t last_time_us = 0;
 
 }  // namespace
 
+void (*host_quit_handler)(int status) = nullptr;
+
 int linux_key_code(const SDL_keysym& key) {
     for (const KeyCode& k : KEY_CODES)
         if (k.sym == key.sym) return k.code;
@@ -45,6 +47,8 @@ bool read_host_buttons(HostButtons& out) {
             held_mask |= button_for_key_code(linux_key_code(event.key.keysym));
         else if (event.type == SDL_KEYUP)
             held_mask &= ~button_for_key_code(linux_key_code(event.key.keysym));
+        else if (event.type == SDL_QUIT && host_quit_handler)
+            host_quit_handler(0);
     }
     out.buttons = held_mask;
     out.time_us = last_time_us;

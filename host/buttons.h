@@ -31,6 +31,11 @@ int linux_key_code(const SDL_keysym& key);
 // The button bit of a Linux key code, 0 for codes that are no button.
 uint32_t button_for_key_code(int code);
 
+// Called with status 0 when the window is closed or the program is told to end
+// (SIGINT, SIGTERM); while null such a request is passed over. The front end sets
+// its own way out.
+extern void (*host_quit_handler)(int status);
+
 bool read_host_buttons(HostButtons& out);
 bool wait_host_button(HostButtons& out);
 void wait_host_release();

@@ -234,6 +234,9 @@ public:
         }
         return -2;
     }
+    void send_signal(int number) {
+        if (program_pid_ > 0) kill(program_pid_, number);
+    }
     void stop() {
         if (program_pid_ > 0) {
             kill(program_pid_, SIGKILL);

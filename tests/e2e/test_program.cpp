@@ -55,6 +55,16 @@ TEST(Program, MenuVolumeAndExit) {
     EXPECT_EQ(s.wait_exit(10000), 0);
 }
 
+TEST(Program, EndsOnItsOwnWhenToldTo) {
+    // SIGTERM comes through as the window's close request.
+    Session s;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.focus());
+    e2e::pause_ms(2500);
+    s.send_signal(SIGTERM);
+    EXPECT_EQ(s.wait_exit(10000), 0);
+}
+
 TEST(Program, PlaysTheDefaultCartridgeAndTakesAScreenshotOfTheGame) {
     Session s;
     ASSERT_TRUE(s.start());

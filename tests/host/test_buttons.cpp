@@ -132,4 +132,26 @@ TEST_F(HostButtonsTest, WaitForButtonAndForRelease) {
     EXPECT_FALSE(read_host_buttons(b));
 }
 
+TEST_F(HostButtonsTest, QuitRequestGoesToTheHandlerOrIsPassedOver) {
+    static int quits, status;
+    quits = 0, status = -1;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    HostButtons b{};
+    host_quit_handler = nullptr;
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    push_key(SDLK_UP, true);
+    EXPECT_EQ(drain().buttons, uint32_t(BUTTON_UP));  // the request is one event like any other
+    host_quit_handler = [](int s) {
+        ++quits;
+        status = s;
+    };
+    ASSERT_EQ(SDL_PushEvent(&quit), 0);
+    read_host_buttons(b);
+    host_quit_handler = nullptr;
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(b.buttons, uint32_t(BUTTON_UP));
+}
+
 }  // namespace
