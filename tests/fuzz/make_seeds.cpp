@@ -276,6 +276,16 @@ void text_files(const std::string& source_dir) {
     for (const char* line : lines) document += std::string(line) + "\r\n";
     seed_text("editor", "comment.txt", document);
     seed_text("editor", "bare_lf.txt", "one\ntwo\rthree\n\n\xff\xfe\n");
+
+    // The same document, padded to whole 16-byte steps, then some typing, a selection
+    // held over a few moves, a cut and a paste (op, argument pairs).
+    std::vector<uint8_t> worked(1, uint8_t((document.size() + 15) / 16));
+    worked.insert(worked.end(), document.begin(), document.end());
+    worked.resize(1 + size_t(worked[0]) * 16, ' ');
+    const uint8_t actions[] = {0, 6, 0, 5, 0, 1, 0x02, 12, 0x05, 8, 0x01, 1, 0x01, 1,
+                               0x01, 3, 0x05, 6, 0x05, 4, 0x00, 3, 0x05, 7, 0x03, 0};
+    worked.insert(worked.end(), std::begin(actions), std::end(actions));
+    seed("editor_actions", "worked.bin", worked);
 }
 
 }  // namespace
