@@ -30,11 +30,11 @@ constexpr uint16_t MSTAT = 0x0028;
 // opcodes that follow it up to the next defined one change nothing but PC: they are
 // passed over here instead of each being run (the timer step and the WSYNC test
 // after each would find nothing new). A program that strays into padding would
-// otherwise spend the host's time on every byte. A pending WSYNC (set from outside
-// the CPU, by a cheat or a state) halts after the first one, so it is left to the
-// caller. Code among the timer registers,
-// where fetching has side effects, is left to the CPU. Out of line: it is rare,
-// and inlined it crowds the registers of the loop that runs every instruction.
+// otherwise spend the host's time on every byte. Code among the timer registers,
+// where fetching has side effects, is left to the CPU, and so is everything while a
+// WSYNC set from outside it (a cheat, a state) waits to halt after the first one.
+// Out of line: it is rare, and inlined it crowds the registers of the loop that
+// runs every instruction.
 __attribute__((noinline)) void skip_undefined_run(uint32_t flags) {
     const uint8_t* ram = Memory::ram_array;
     if (ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON)) return;
