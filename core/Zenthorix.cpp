@@ -26,6 +26,11 @@ namespace {
 constexpr uint16_t WSYNC = 0x0024;
 constexpr uint16_t MSTAT = 0x0028;
 
+// A WSYNC write halts the CPU after the instruction, unless the cartridge lets it run on.
+inline bool wsync_halts(const uint8_t* ram, uint32_t flags) {
+    return ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON);
+}
+
 // An undefined opcode is a one-byte no-op that takes no time, so after one the
 // opcodes that follow it up to the next defined one change nothing but PC: they are
 // passed over here instead of each being run (the timer step and the WSYNC test
@@ -37,7 +42,7 @@ constexpr uint16_t MSTAT = 0x0028;
 // runs every instruction.
 __attribute__((noinline)) void skip_undefined_run(uint32_t flags) {
     const uint8_t* ram = Memory::ram_array;
-    if (ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON)) return;
+    if (wsync_halts(ram, flags)) return;
     uint16_t pc = Cpu6502::pc;
     uint8_t last = Cpu6502::opcode;
     // At most one pass round memory, as running them one by one would go on too.
@@ -69,7 +74,7 @@ inline bool step_instruction(uint32_t& clock, uint32_t flags, bool shortcuts) {
     clock += CLOCKS_PER_CPU_CYCLE * c;
     if (Riot::running) Riot::update_timer(uint8_t(c));
     uint8_t* ram = Memory::ram_array;
-    if (ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON)) {
+    if (wsync_halts(ram, flags)) {
         clock = CYCLES_PER_LINE;
         ram[WSYNC] = 0;
         return false;
@@ -100,7 +105,7 @@ inline bool wait_on_status(uint32_t& clock, uint32_t limit, uint32_t flags) {
     const uint16_t start = Cpu6502::pc;
     if ((start & 0xFF00) == 0x0200) return false;  // code among the timer registers reads differently
     // A WSYNC set from outside the CPU halts after the first load.
-    if (ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON)) return false;
+    if (wsync_halts(ram, flags)) return false;
     const uint8_t load = ram[start];
     const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
     if (ram[uint16_t(start + 1)] != MSTAT || (absolute && ram[uint16_t(start + 2)] != 0)) return false;
