@@ -18,6 +18,7 @@ std::string filename;
 uint8_t type;
 uint8_t region;
 uint8_t pokey;
+uint8_t pokey_irq;
 uint8_t controller1, controller2;
 uint8_t bank;
 uint32_t flags;

@@ -28,7 +28,14 @@ extern std::string digest;
 extern std::string filename;
 extern uint8_t type;
 extern uint8_t region;
+// Where the cartridge's POKEYs sit: bits of pokey (1 alone is the classic one at 0x4000).
+constexpr uint8_t POKEY_AT_4000 = 0x01;
+constexpr uint8_t POKEY_AT_0450 = 0x02;
+constexpr uint8_t POKEY_AT_0440 = 0x04;
+constexpr uint8_t POKEY_AT_0800 = 0x08;
 extern uint8_t pokey;
+// The POKEYs (same bits) whose timer interrupts reach the 6502's IRQ line.
+extern uint8_t pokey_irq;
 extern uint8_t controller1, controller2;
 extern uint8_t bank;
 extern uint32_t flags;
