@@ -10,21 +10,18 @@
 #include "app/audio.h"
 #include "app/graphics.h"
 #include "app/screen.h"
-#include "cheats/cheats.h"
+#include "app/services.h"
 #include "core/Bios.h"
 #include "core/Bridge.h"
 #include "core/Zenthorix.h"
 #include "host/clock.h"
 #include "input/bixmor.h"
+#include "input/bixmor_skins.h"
+#include "input/key_maps.h"
 #include "input/mapping.h"
-#include "input/mapping_files.h"
-#include "menus/settings.h"
+#include "menus/game_loader.h"
+#include "menus/settings_file.h"
 #include "menus/slots.h"
-
-AppState app_state;
-SDL_Surface* screen_surface;
-SDL_Surface* work_surface;
-SDL_Surface* preview_surface;
 
 namespace {
 
@@ -82,10 +79,7 @@ void init_front_end() {
     }
     // The game "default" and its own files.
     select_game("");
-    read_game_settings();
-    load_game_key_map();
-    load_game_joystick();
-    read_game_cheats();
+    load_game_files();
     apply_wanted_clock();
 }
 
@@ -103,15 +97,3 @@ void run_emulation_loop() {
     }
 }
 
-void quit_program(int status) {
-    SDL_CloseAudio();
-    SDL_Quit();
-    SDL_Delay(1000);
-    std::exit(status);
-}
-
-void on_program_exit() {
-    std::fclose(stdout);
-    std::fclose(stderr);
-    unmap_clock_registers();
-}

@@ -4,5 +4,3 @@
 void init_front_end();
 int init_video_audio();  // 1 on success, 0 at the first failure
 [[noreturn]] void run_emulation_loop();
-[[noreturn]] void quit_program(int status);
-void on_program_exit();

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/services.h"
 #include "host/clock.h"
 
 int main() {

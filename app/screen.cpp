@@ -11,8 +11,8 @@
 #include "core/Maria.h"
 #include "core/Palette.h"
 #include "core/Region.h"
+#include "app/services.h"
 #include "input/bixmor.h"
-#include "input/mapping.h"
 
 uint16_t screen_palette[256];
 
@@ -147,9 +147,8 @@ void request_screenshot() { screenshot_countdown = 10; }
 
 void take_screenshot() {
     char path[PATH_LENGTH * 2 + 32];
-    int n = std::snprintf(path, sizeof path, "%s/scr/screenshot_%d.png", app_state.home_dir,
-                          app_state.screenshot_index);
+    const bool fits = home_path(path, sizeof path, "scr/screenshot_%d.png", app_state.screenshot_index);
     if (++app_state.screenshot_index > 9) app_state.screenshot_index = 0;
-    if (n < 0 || size_t(n) >= sizeof path) return;
+    if (!fits) return;
     save_surface_png(screen_surface, path);
 }

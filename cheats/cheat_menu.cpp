@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "app/graphics.h"
+#include "app/services.h"
 #include "cheats/cheats.h"
 #include "core/Memory.h"
+#include "editor/editor.h"
 #include "menus/file_manager.h"
 #include "menus/keyboard_menu.h"
 
@@ -19,8 +20,6 @@ uint8_t* ram_snapshot = nullptr;
 int match_count = 0;
 uint16_t match_list[MATCH_LIST_SIZE];
 int import_cursor = 0, import_top = 0;
-CheatStatus last_cheat_status = {nullptr, COLOUR_NOTICE};
-bool (*cheat_menu_read_buttons)(HostButtons& out) = read_host_buttons;
 
 namespace {
 
@@ -40,16 +39,18 @@ constexpr int MESSAGE_X = 150, MESSAGE_Y = 180;
 constexpr MenuColour COLOUR_DELETE = {255, 255, 0};
 constexpr uint32_t QUIT_BUTTONS = BUTTON_START | BUTTON_LTRIGGER | BUTTON_RTRIGGER;
 
+// The import list in the text editor.
+void edit_import_list() {
+    char path[PATH_LENGTH];
+    if (import_list_path(path)) run_editor(path);
+}
+
 bool matches(uint32_t address) {
     return ram_snapshot[address] == scan_old && Memory::ram()[address] == scan_new;
 }
 
 void show_status(const char* text, MenuColour colour) {
-    last_cheat_status = {text, colour};
-    draw_cheat_menu();
-    draw_text(MESSAGE_X, MESSAGE_Y, text, menu_colour(colour));
-    flip_screen();
-    SDL_Delay(1000);
+    show_menu_status(draw_cheat_menu, MESSAGE_X, MESSAGE_Y, text, colour);
 }
 
 void step_current_cheat(int direction) {
@@ -63,16 +64,12 @@ bool current_is_empty() {
 }
 
 void reset_cheats() {
-    last_cheat_status = {"Reset cheat !", COLOUR_NOTICE};
-    draw_cheat_menu();
-    draw_text(MESSAGE_X, MESSAGE_Y, "Reset cheat !", menu_colour(COLOUR_NOTICE));
-    flip_screen();
-    SDL_Delay(1000);
+    show_status("Reset cheat !", COLOUR_NOTICE);
     clear_all_cheats();
 }
 
 // direction is -1 / +1 for LEFT / RIGHT and 0 for A and B; step is +1 for A, -1 for B.
-CheatOutcome row_action(int row, int direction, int step) {
+MenuResult row_action(int row, int direction, int step) {
     switch (row) {
     case ROW_SCAN_OLD:
     case ROW_SCAN_NEW:
@@ -80,17 +77,17 @@ CheatOutcome row_action(int row, int direction, int step) {
         uint8_t& value = row == ROW_SCAN_OLD ? scan_old : row == ROW_SCAN_NEW ? scan_new : poke_value;
         value = uint8_t(value + direction);
         scan_ram();
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     }
     case ROW_ADD:
         if (match_count == 0) show_status("No address to add !", COLOUR_NOTICE);
         else add_matching_cheats();
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     case ROW_SAVE_RAM:
         take_ram_snapshot();
         scan_ram();
         show_status("Ram saved !", COLOUR_NOTICE);
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     case ROW_ENABLE:
         if (direction != 0) {
             step_current_cheat(direction);
@@ -98,61 +95,50 @@ CheatOutcome row_action(int row, int direction, int step) {
             CheatEntry& cheat = app_state.cheats[current_cheat];
             cheat.state = cheat.state == 1 ? 2 : 1;
         }
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     case ROW_ALL:
         if (!switch_all_cheats()) show_status("Cheats are empty !", COLOUR_NOTICE);
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     case ROW_VALUE:
         if (direction != 0) step_current_cheat(direction);
         else if (!current_is_empty()) app_state.cheats[current_cheat].value += uint8_t(step);
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     case ROW_IMPORT: {
         if (direction != 0) {
             step_current_cheat(direction);
-            return CHEAT_KEEP;
+            return MENU_KEEP;
         }
         const int empty = first_empty_cheat();
         run_import_view(empty >= 0 ? empty : current_cheat);
-        return CHEAT_FORGET;
+        return MENU_FORGET;
     }
     case ROW_EDIT:
         edit_import_list();
-        return CHEAT_FORGET;
+        return MENU_FORGET;
     case ROW_DELETE:
         if (direction != 0) step_current_cheat(direction);
         else if (!current_is_empty()) clear_cheat(app_state.cheats[current_cheat]);
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     case ROW_LOAD: {
         const int result = run_file_manager(FILE_CHEAT);
         if (result == 1) show_status("File loaded !", COLOUR_NOTICE);
         else if (result == -1) show_status("Can't load file !", COLOUR_FAILURE);
-        return CHEAT_FORGET;
+        return MENU_FORGET;
     }
     case ROW_SAVE:
         if (write_cheat_file() == 0) show_status("File saved !", COLOUR_NOTICE);
         else show_status("Can't save file !", COLOUR_FAILURE);
-        return CHEAT_FORGET;
+        return MENU_FORGET;
     case ROW_RESET:
         reset_cheats();
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     case ROW_BACK:
-        return CHEAT_LEAVE;
+        return MENU_LEAVE;
     default:
-        return CHEAT_KEEP;
+        return MENU_KEEP;
     }
 }
 
-// Reads until a button is down, then applies the repeat rule against the last action.
-HostButtons next_action(HostButtons& last, bool& remembered) {
-    HostButtons now;
-    for (;;) {
-        if (!cheat_menu_read_buttons(now)) continue;
-        if (menu_repeat_due(now, last, remembered)) break;
-    }
-    last = now;
-    remembered = true;
-    return now;
-}
 
 void draw_import_view() {
     draw_help_background();
@@ -294,11 +280,11 @@ void draw_cheat_menu() {
     draw_game_title();
 }
 
-CheatOutcome cheat_menu_act(uint32_t buttons) {
+MenuResult cheat_menu_act(uint32_t buttons) {
     if ((buttons & QUIT_BUTTONS) == QUIT_BUTTONS) quit_program(0);
     if (buttons & BUTTON_LTRIGGER) {
         run_keyboard_menu();
-        return CHEAT_LEAVE;
+        return MENU_LEAVE;
     }
     if (buttons & BUTTON_RTRIGGER) return row_action(ROW_RESET, 0, 0);
     if (buttons == BUTTON_LEFT) return row_action(cheat_cursor, -1, 0);
@@ -306,28 +292,24 @@ CheatOutcome cheat_menu_act(uint32_t buttons) {
     if (buttons == BUTTON_B) return row_action(cheat_cursor, 0, -1);
     if (buttons == BUTTON_A) return row_action(cheat_cursor, 0, +1);
     if (buttons & BUTTON_UP) {
-        cheat_cursor = cheat_cursor == 0 ? CHEAT_MENU_ROWS - 1 : cheat_cursor - 1;
+        cheat_cursor = cursor_step(cheat_cursor, CHEAT_MENU_ROWS, -1);
     } else if (buttons & BUTTON_DOWN) {
-        cheat_cursor = cheat_cursor == CHEAT_MENU_ROWS - 1 ? 0 : cheat_cursor + 1;
+        cheat_cursor = cursor_step(cheat_cursor, CHEAT_MENU_ROWS, +1);
     } else if (buttons & (BUTTON_Y | BUTTON_SELECT)) {
-        return CHEAT_LEAVE;
+        return MENU_LEAVE;
     }
-    return CHEAT_KEEP;
+    return MENU_KEEP;
 }
 
 int run_cheat_menu() {
     wait_host_release();
     if (!ram_snapshot) take_ram_snapshot();
     scan_ram();
-    HostButtons last{};
-    bool remembered = false;
+    MenuStep step = MENU_START;
     for (;;) {
         draw_cheat_menu();
         flip_screen();
-        const HostButtons now = next_action(last, remembered);
-        const CheatOutcome outcome = cheat_menu_act(now.buttons);
-        if (outcome == CHEAT_LEAVE) break;
-        if (outcome == CHEAT_FORGET) remembered = false;
+        if (menu_done(step, cheat_menu_act(menu_next(step, MenuWait::PRESSED).buttons))) break;
     }
     wait_host_release();
     for (int i = 0; i < 2; ++i) {
@@ -340,12 +322,11 @@ int run_cheat_menu() {
 int run_import_view(int entry) {
     wait_host_release();
     load_import_lines();
-    HostButtons last{};
-    bool remembered = false;
+    MenuStep step = MENU_START;
     for (;;) {
         keep_import_cursor_visible();
         draw_import_view();
-        const uint32_t held = next_action(last, remembered).buttons;
+        const uint32_t held = menu_next(step, MenuWait::PRESSED).buttons;
         const int last_line = import_line_count > 0 ? import_line_count - 1 : 0;
         if ((held & QUIT_BUTTONS) == QUIT_BUTTONS) {
             quit_program(0);

@@ -4,7 +4,7 @@
 
 #include "app/app_state.h"
 #include "host/buttons.h"
-#include "menus/menu.h"
+#include "menus/menu_kit.h"
 
 constexpr int CHEAT_MENU_ROWS = 15;
 constexpr int MATCH_LIST_SIZE = 10;
@@ -21,13 +21,6 @@ extern uint8_t* ram_snapshot;  // 64 KB, made at the first opening
 extern int match_count;
 extern uint16_t match_list[MATCH_LIST_SIZE];
 extern int import_cursor, import_top;
-
-// The last status message the menu showed (nullptr before the first), for checking.
-struct CheatStatus {
-    const char* text;
-    MenuColour colour;
-};
-extern CheatStatus last_cheat_status;
 
 int run_cheat_menu();  // always 1
 void draw_cheat_menu();
@@ -51,8 +44,5 @@ int add_matching_cheats();
 bool switch_all_cheats();
 
 // What the menu does with one reading of the buttons; the caller applies the repeat rule.
-enum CheatOutcome { CHEAT_KEEP, CHEAT_FORGET, CHEAT_LEAVE };
-CheatOutcome cheat_menu_act(uint32_t buttons);
+MenuResult cheat_menu_act(uint32_t buttons);
 
-// Both screens read the buttons here (read_host_buttons); tests put scripted ones.
-extern bool (*cheat_menu_read_buttons)(HostButtons& out);

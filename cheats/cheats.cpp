@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/services.h"
 #include "app/text_file.h"
 #include "core/Memory.h"
-#include "editor/editor.h"
 
 char* import_lines[MAX_IMPORT_LINES];
 int import_line_count = -1;
@@ -76,16 +76,9 @@ void clear_all_cheats() {
     for (CheatEntry& entry : app_state.cheats) clear_cheat(entry);
 }
 
-bool cheat_file_path(char* out) {
-    const int length =
-        std::snprintf(out, PATH_LENGTH, "%s/cht/%s.cht", app_state.home_dir, app_state.game_name);
-    return length >= 0 && length < PATH_LENGTH;
-}
+bool cheat_file_path(char* out) { return game_file(out, PATH_LENGTH, "cht", "cht"); }
 
-bool import_list_path(char* out) {
-    const int length = std::snprintf(out, PATH_LENGTH, "%s/cheat.txt", app_state.home_dir);
-    return length >= 0 && length < PATH_LENGTH;
-}
+bool import_list_path(char* out) { return home_path(out, PATH_LENGTH, "cheat.txt"); }
 
 bool parse_cheat_line(const char* line, CheatEntry& entry) {
     if (line[0] == '#') return false;
@@ -203,7 +196,3 @@ void load_import_lines() {
     std::fclose(file);
 }
 
-void edit_import_list() {
-    char path[PATH_LENGTH];
-    if (import_list_path(path)) run_editor(path);
-}

@@ -34,4 +34,3 @@ bool parse_import_line(const char* line, CheatEntry& entry);
 bool import_list_path(char* out);
 void load_import_lines();   // once per run
 void reset_import_lines();  // frees the lines, so the next import reads the file again
-void edit_import_list();    // the text editor on the import list

@@ -2,14 +2,11 @@
 
 #include <cstdio>
 
-#include "app/app_state.h"
+#include "app/services.h"
 #include "editor/editor.h"
 #include "editor/editor_buffer.h"
 
-bool comment_file_path(char* out, size_t size) {
-    const int length = std::snprintf(out, size, "%s/txt/%s.txt", app_state.home_dir, app_state.game_name);
-    return length >= 0 && size_t(length) < size;
-}
+bool comment_file_path(char* out, size_t size) { return game_file(out, size, "txt", "txt"); }
 
 void run_comment_editor() {
     char path[EDITOR_PATH_LENGTH + 1];

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "app/app.h"
 #include "app/app_state.h"
 #include "app/graphics.h"
+#include "app/services.h"
 #include "editor/editor_buffer.h"
 #include "input/bixmor.h"
 
@@ -279,7 +279,7 @@ void run_editor(const char* path) {
         HostButtons reading;
         EditorPoll poll;
         for (;;) {
-            read_host_buttons(reading);
+            read_buttons(reading);
             poll = editor_poll(last_buttons, last_time, reading);
             if (poll != EditorPoll::WAIT) break;
             SDL_Delay(1);  // a held button repeats at 150 ms: no need to spin the handheld's CPU

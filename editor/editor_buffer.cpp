@@ -7,8 +7,8 @@
 
 #include "app/app_state.h"
 #include "app/graphics.h"
+#include "app/services.h"
 #include "app/text_file.h"
-#include "editor/comment_editor.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ bool path_fits(const char* path) { return path && std::strlen(path) <= size_t(ED
 
 bool is_comment_file(const char* path) {
     char comment[PATH_LENGTH];
-    return comment_file_path(comment, sizeof comment) && std::strcmp(comment, path) == 0;
+    return game_file(comment, sizeof comment, "txt", "txt") && std::strcmp(comment, path) == 0;
 }
 
 // Appends a read line, wrapped; false once the table is full.

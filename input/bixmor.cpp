@@ -1,25 +1,10 @@
 #include "input/bixmor.h"
 
 #include <SDL/SDL_image.h>
-#include <dirent.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <strings.h>
-
-#include "app/app.h"
-#include "menus/file_manager.h"
-
-char bixmor_skins[BIXMOR_MAX_SKINS][256];
-int bixmor_skin_count;
-int bixmor_skin_index = -1;
 
 namespace {
-
-const char* const SKIN_ROOT = "./graphics/";
 
 enum Picture { FULL, FADED, SELECTED };
 
@@ -33,7 +18,6 @@ int origin_x = 0;
 int origin_y = 0;
 SDL_Surface* target = nullptr;
 
-bool skins_need_scan = true;
 bool skin_loaded = false;
 SDL_Surface* pictures[4][3];
 
@@ -49,12 +33,6 @@ void free_pictures() {
         }
 }
 
-[[noreturn]] void end_program() {
-    // With SDL up the orderly way out closes audio and video first.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) != 0) quit_program(1);
-    std::exit(1);
-}
-
 void blit(SDL_Surface* picture, SDL_Rect* source, int x, int y) {
     SDL_Rect dest;
     dest.x = Sint16(x);
@@ -66,53 +44,23 @@ void blit(SDL_Surface* picture, SDL_Rect* source, int x, int y) {
 
 }  // namespace
 
-int bixmor_load_skin() {
-    if (skin_loaded) return 1;
-    if (skins_need_scan) {
-        char* names[BIXMOR_MAX_SKINS];
-        bixmor_skin_count = list_subdirectories(SKIN_ROOT, BIXMOR_MAX_SKINS, names);
-        for (int i = 0; i < bixmor_skin_count; ++i) {
-            std::snprintf(bixmor_skins[i], sizeof bixmor_skins[i], "%s", names[i]);
-            std::free(names[i]);
-        }
-        if (bixmor_skin_count == 0) {
-            std::printf("no keyboard skin in %s directory !\n", SKIN_ROOT);
-            end_program();
-        }
-        if (bixmor_skin_index == -1 || bixmor_skin_index >= bixmor_skin_count) {
-            skins_need_scan = false;
-            bixmor_skin_index = 0;
-            for (int i = 0; i < bixmor_skin_count; ++i) {
-                if (strcasecmp(bixmor_skins[i], "default/") == 0) {
-                    bixmor_skin_index = i;
-                    break;
-                }
-            }
-        }
-    }
-    if (bixmor_skin_index < 0 || bixmor_skin_index >= bixmor_skin_count) bixmor_skin_index = 0;
+bool bixmor_load_pictures(const char* folder) {
+    free_pictures();
+    skin_loaded = false;
     for (int l = 0; l < 4; ++l) {
         for (int p = 0; p < 3; ++p) {
             char path[4096];
-            std::snprintf(path, sizeof path, "%s%s%s", SKIN_ROOT, bixmor_skins[bixmor_skin_index],
-                          BIXMOR_SKIN_FILES[l][p]);
+            std::snprintf(path, sizeof path, "%s%s", folder, BIXMOR_SKIN_FILES[l][p]);
             pictures[l][p] = IMG_Load(path);
             if (!pictures[l][p]) {
                 free_pictures();
-                skin_loaded = false;
-                end_program();
+                return false;
             }
         }
     }
     skin_loaded = true;
     dirty = true;
-    return 1;
-}
-
-void bixmor_reload_skin() {
-    free_pictures();
-    skin_loaded = false;
-    bixmor_load_skin();
+    return true;
 }
 
 void bixmor_attach(SDL_Surface* surface) {
@@ -176,6 +124,11 @@ void bixmor_draw(bool transparent) {
 }
 
 bool bixmor_is_loaded() { return skin_loaded; }
+
+void bixmor_unload_pictures() {
+    free_pictures();
+    skin_loaded = false;
+}
 bool bixmor_is_dirty() { return dirty; }
 
 void bixmor_reset_state() {

@@ -1,9 +1,6 @@
-// The four keyboard layouts; kept apart from the keyboard code so the asset
-// generator can draw the skins from the very same table.
-#include <cstdint>
-
-extern const uint32_t BIXMOR_LAYOUTS[4 * 45];
-extern const char* const BIXMOR_SKIN_FILES[4][3];
+// Kept apart from the keyboard code so the asset generator can draw the skins from
+// the very same table.
+#include "input/bixmor_layouts.h"
 
 // Each group: the X, Y, B and A characters, then 0. Rows top to bottom, groups left to right.
 // Control values: 9, 10, 14, 17, 18 for the editor; 23-27 press the console switches.

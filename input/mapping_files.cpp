@@ -8,8 +8,9 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/services.h"
 #include "app/text_file.h"
-#include "input/mapping.h"
+#include "input/key_maps.h"
 
 namespace {
 
@@ -59,13 +60,6 @@ int key_map_entry(const char* name) {
             if (strcasecmp(name + plen, HOST_KEY_NAMES[k]) == 0) return m * HOST_KEY_COUNT + k;
     }
     return -1;
-}
-
-// Path of the current game's file in a folder; false when it would not fit.
-bool game_path(char (&out)[PATH_LENGTH * 2 + 16], const char* folder, const char* extension) {
-    const int n = std::snprintf(out, sizeof out, "%s/%s/%s.%s", app_state.home_dir, folder,
-                                app_state.game_name, extension);
-    return n >= 0 && size_t(n) < sizeof out;
 }
 
 bool exists(const char* path) {
@@ -133,22 +127,22 @@ int read_joystick_file(const char* path) {
 
 int save_game_key_map() {
     char path[PATH_LENGTH * 2 + 16];
-    if (!game_path(path, "kbd", "kbd")) return 1;
+    if (!game_file(path, sizeof path, "kbd", "kbd")) return 1;
     return write_key_map_file(path);
 }
 
 void load_game_key_map() {
     char path[PATH_LENGTH * 2 + 16];
-    if (game_path(path, "kbd", "kbd") && exists(path)) read_key_map_file(path);
+    if (game_file(path, sizeof path, "kbd", "kbd") && exists(path)) read_key_map_file(path);
 }
 
 int save_game_joystick() {
     char path[PATH_LENGTH * 2 + 16];
-    if (!game_path(path, "joy", "joy")) return 1;
+    if (!game_file(path, sizeof path, "joy", "joy")) return 1;
     return write_joystick_file(path);
 }
 
 void load_game_joystick() {
     char path[PATH_LENGTH * 2 + 16];
-    if (game_path(path, "joy", "joy") && exists(path)) read_joystick_file(path);
+    if (game_file(path, sizeof path, "joy", "joy") && exists(path)) read_joystick_file(path);
 }

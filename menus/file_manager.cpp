@@ -1,7 +1,5 @@
 #include "menus/file_manager.h"
 
-#include "cheats/cheats.h"
-
 #include <SDL/SDL.h>
 #include <dirent.h>
 #include <strings.h>
@@ -16,20 +14,18 @@
 
 #include "app/app_state.h"
 #include "app/graphics.h"
-#include "app/zip_entry.h"
-#include "core/Bridge.h"
-#include "core/Zenthorix.h"
 #include "input/bixmor.h"
+#include "app/services.h"
+#include "cheats/cheats.h"
 #include "input/mapping_files.h"
-#include "menus/menu.h"
-#include "menus/settings.h"
-#include "menus/slots.h"
+#include "menus/game_loader.h"
+#include "menus/menu_kit.h"
+#include "menus/settings_file.h"
 
 FileType browser_type = FILE_OTHER;
 int browser_cursor = 0;
 int browser_first_visible = 0;
 int entry_count = 0;
-bool (*browser_read_buttons)(HostButtons& out) = read_host_buttons;
 
 namespace {
 
@@ -67,62 +63,8 @@ constexpr NamedType EXTENSION_TYPES[] = {
 
 char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-bool is_two_byte_lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
 
-// ASCII letters folded to upper case; a two-byte character is copied whole, unfolded,
-// so its second byte is never mistaken for a letter.
-void make_sort_key(const char* name, char* key, size_t size) {
-    size_t i = 0;
-    while (name[i] && i + 1 < size) {
-        const uint8_t c = uint8_t(name[i]);
-        if (is_two_byte_lead(c)) {
-            key[i] = name[i];
-            ++i;
-            if (name[i] && i + 1 < size) {
-                key[i] = name[i];
-                ++i;
-            }
-            continue;
-        }
-        key[i] = upper_ascii(name[i]);
-        ++i;
-    }
-    key[i] = '\0';
-}
 
-// Quicksort with the first element of each range as pivot. The partition stops on
-// equal keys, so a folder of like names does not degrade it, and the loop recurses
-// only into the smaller side.
-void quicksort(const BrowserEntry* list, int* order, int low, int high) {
-    while (low < high) {
-        const BrowserEntry& pivot = list[order[low]];
-        int i = low, j = high + 1;
-        for (;;) {
-            while (compare_entries(list[order[++i]], pivot) < 0)
-                if (i == high) break;
-            while (compare_entries(pivot, list[order[--j]]) < 0)
-                if (j == low) break;
-            if (i >= j) break;
-            std::swap(order[i], order[j]);
-        }
-        std::swap(order[low], order[j]);
-        if (j - low < high - j) {
-            quicksort(list, order, low, j - 1);
-            low = j + 1;
-        } else {
-            quicksort(list, order, j + 1, high);
-            high = j - 1;
-        }
-    }
-}
-
-// Shuffled first, so an already sorted folder does not meet the quicksort's worst case.
-void sort_order(const BrowserEntry* list, int* order, int first, int count) {
-    const int n = count - first;
-    if (n < 2) return;
-    for (int i = first; i < count; ++i) std::swap(order[i], order[first + std::rand() % n]);
-    quicksort(list, order, first, count - 1);
-}
 
 StartGroup group_of(FileType type) {
     switch (type) {
@@ -172,9 +114,9 @@ void update_preview() {
     browser_picture_file(entry.name, file, sizeof file);
     if (file[0] && preview_surface) {
         char path[2 * PATH_LENGTH + 8];
-        std::snprintf(path, sizeof path, "%s/save/%s", app_state.home_dir, file);
         struct stat st;
-        preview_shown = stat(path, &st) == 0 && load_png_into_surface(preview_surface, path);
+        preview_shown = home_path(path, sizeof path, "save/%s", file) && stat(path, &st) == 0 &&
+                        load_png_into_surface(preview_surface, path);
     }
     char line[COMMENT_LINE_CHARS + 1];
     browser_comment_line(entry.name, line, sizeof line);
@@ -211,7 +153,7 @@ void draw_browser(bool keyboard_open) {
 
 // Polls until some button is down.
 void wait_browser_button(HostButtons& buttons) {
-    while (!browser_read_buttons(buttons)) SDL_Delay(10);
+    while (!read_buttons(buttons)) SDL_Delay(10);
 }
 
 void confirm_deletion(const char* dir, char* start_dir) {
@@ -224,12 +166,8 @@ void confirm_deletion(const char* dir, char* start_dir) {
     wait_browser_button(answer);
     wait_host_release();
     if (!(answer.buttons & BUTTON_B)) return;
-    if (!delete_listed_entry(dir, browser_cursor)) {
-        draw_browser(false);
-        draw_text(170, 80, "Can't delete file !", menu_colour(COLOUR_FAILURE));
-        flip_screen();
-        SDL_Delay(1000);
-    }
+    if (!delete_listed_entry(dir, browser_cursor))
+        show_menu_status([] { draw_browser(false); }, 170, 80, "Can't delete file !", COLOUR_FAILURE);
 }
 
 void enter_directory(char* dir, const BrowserEntry& entry) {
@@ -250,17 +188,6 @@ FileType file_type_of(const char* name) {
     return FILE_OTHER;
 }
 
-int compare_entries(const BrowserEntry& a, const BrowserEntry& b) {
-    if (a.is_dir != b.is_dir) return a.is_dir ? -1 : 1;
-    char key_a[PATH_LENGTH + 1], key_b[PATH_LENGTH + 1];
-    make_sort_key(a.name, key_a, sizeof key_a);
-    make_sort_key(b.name, key_b, sizeof key_b);
-    for (size_t i = 0;; ++i) {
-        const int ca = int8_t(key_a[i]), cb = int8_t(key_b[i]);
-        if (ca != cb) return ca - cb;
-        if (ca == 0) return 0;
-    }
-}
 
 void list_directory(const char* path) {
     std::memset(entries, 0, sizeof entries);
@@ -296,32 +223,9 @@ void list_directory(const char* path) {
         ++entry_count;
     }
     closedir(dir);
-    sort_order(entries, entry_order, top ? 0 : 1, entry_count);
+    sort_entries(entries, entry_order, top ? 0 : 1, entry_count);
 }
 
-int list_subdirectories(const char* path, int max_count, char** names) {
-    DIR* dir = opendir(path);
-    if (!dir) return 0;
-    const int limit = max_count < MAX_BROWSER_ENTRIES ? max_count : MAX_BROWSER_ENTRIES;
-    std::vector<BrowserEntry> found;
-    while (int(found.size()) < limit) {
-        const dirent* d = readdir(dir);
-        if (!d) break;
-        if (d->d_type != DT_DIR || d->d_name[0] == '.') continue;
-        if (std::strlen(d->d_name) + 1 > size_t(MAX_PATH_CHARS)) continue;
-        BrowserEntry e{};
-        e.is_dir = true;
-        std::snprintf(e.name, sizeof e.name, "%s/", d->d_name);
-        found.push_back(e);
-    }
-    closedir(dir);
-    const int count = int(found.size());
-    std::vector<int> order(size_t(count) + 1);
-    for (int i = 0; i < count; ++i) order[size_t(i)] = i;
-    sort_order(found.data(), order.data(), 0, count);
-    for (int i = 0; i < count; ++i) names[i] = strdup(found[size_t(order[size_t(i)])].name);
-    return count;
-}
 
 void clamp_browser_window() {
     if (browser_cursor > entry_count - 1) browser_cursor = entry_count - 1;
@@ -405,7 +309,7 @@ void build_preview_indexes() {
     save_picture_index.clear();
     comment_index.clear();
     char path[PATH_LENGTH + 8];
-    std::snprintf(path, sizeof path, "%s/save", app_state.home_dir);
+    if (!home_path(path, sizeof path, "save")) path[0] = '\0';
     if (DIR* dir = opendir(path)) {
         while (const dirent* d = readdir(dir)) {
             const char* name = d->d_name;
@@ -420,7 +324,7 @@ void build_preview_indexes() {
         }
         closedir(dir);
     }
-    std::snprintf(path, sizeof path, "%s/txt", app_state.home_dir);
+    if (!home_path(path, sizeof path, "txt")) path[0] = '\0';
     if (DIR* dir = opendir(path)) {
         while (const dirent* d = readdir(dir)) {
             const char* name = d->d_name;
@@ -452,8 +356,7 @@ void browser_comment_line(const char* entry_name, char* out, int size) {
     for (const IndexEntry& e : comment_index) {
         if (e.key != key) continue;
         char path[2 * PATH_LENGTH + 8];
-        std::snprintf(path, sizeof path, "%s/txt/%s", app_state.home_dir, e.file.c_str());
-        FILE* file = std::fopen(path, "r");
+        FILE* file = home_path(path, sizeof path, "txt/%s", e.file.c_str()) ? std::fopen(path, "r") : nullptr;
         if (!file) return;
         char line[COMMENT_LINE_CHARS + 1];
         if (std::fgets(line, sizeof line, file)) {
@@ -475,8 +378,7 @@ int browse_directory(char* out_path, char* start_dir) {
     end_jump_sequence();
     build_preview_indexes();
     bool keyboard_open = false;
-    HostButtons last{};
-    bool remembered = false;
+    MenuStep step = MENU_START;
     int previewed_generation = -1, previewed_cursor = -1;
     for (;;) {
         if (previewed_generation != listing_generation || previewed_cursor != browser_cursor) {
@@ -485,13 +387,7 @@ int browse_directory(char* out_path, char* start_dir) {
             previewed_cursor = browser_cursor;
         }
         draw_browser(keyboard_open);
-        HostButtons now;
-        for (;;) {
-            browser_read_buttons(now);
-            if (menu_repeat_due(now, last, remembered)) break;
-        }
-        last = now;
-        remembered = true;
+        const HostButtons now = menu_next(step, MenuWait::ANY);
         uint32_t held = now.buttons;
         if (keyboard_open) {
             const int32_t typed = int32_t(bixmor_input(now));
@@ -580,50 +476,6 @@ int run_file_manager(FileType type) {
     return result;
 }
 
-int load_game(const char* path, bool from_zip) {
-    if (std::strlen(path) > size_t(MAX_PATH_CHARS)) return 1;
-    // Room for the ".zip" that the archive lookup may append.
-    char file[PATH_LENGTH + 4];
-    copy_text(file, sizeof file, path);
-    char entry_name[ZIP_ENTRY_NAME_SIZE] = "";
-    if (from_zip) {
-        const char* found = zip_find_entry(file, sizeof file, "a78.bin");
-        if (!found) return 1;
-        copy_text(entry_name, sizeof entry_name, found);
-    }
-    // The game is named before its image loads; a failed load names the old one again.
-    char previous_game[PATH_LENGTH];
-    copy_text(previous_game, sizeof previous_game, app_state.game_name);
-    char game[PATH_LENGTH + 4];
-    copy_text(game, sizeof game, file);
-    char* dot = std::strrchr(game, '.');
-    const char* slash = std::strrchr(game, '/');
-    if (dot && (!slash || dot > slash)) *dot = '\0';
-    select_game(game);
-    int result;
-    if (from_zip) {
-        int32_t size = 0;
-        uint8_t* bytes = zip_read_entry(file, entry_name, &size);
-        if (!bytes) {
-            result = 1;
-        } else {
-            result = bridge_load_cartridge_buffer(bytes, uint32_t(size));
-            std::free(bytes);
-        }
-    } else {
-        result = bridge_load_cartridge(file);
-    }
-    if (result != 0) {
-        select_game(previous_game);
-        return result;
-    }
-    Zenthorix::reset();
-    load_game_key_map();
-    load_game_joystick();
-    read_game_cheats();
-    read_game_settings();
-    return 0;
-}
 
 void reset_file_manager() {
     start_dirs_set = false;

@@ -1,9 +1,8 @@
 #pragma once
-// The file browser of every menu, and the loading of a picked cartridge with its files.
+// The file browser of every menu: picks a file and reads it as its kind asks.
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "host/buttons.h"
+#include "app/listing.h"
 
 enum FileType : int {
     FILE_OTHER = 0,
@@ -16,16 +15,8 @@ enum FileType : int {
     FILE_SETTINGS = 7,
 };
 
-constexpr int MAX_BROWSER_ENTRIES = 2048;
 constexpr int BROWSER_ROWS = 20;
 constexpr int BROWSER_NAME_WIDTH = 28;
-// Paths, and names with a directory's "/", hold at most this many characters.
-constexpr int MAX_PATH_CHARS = PATH_LENGTH - 1;
-
-struct BrowserEntry {
-    bool is_dir;
-    char name[PATH_LENGTH];  // a directory's name ends in "/"; the parent entry is ".."
-};
 
 // Browser state kept for the whole run.
 extern FileType browser_type;
@@ -37,10 +28,6 @@ int run_file_manager(FileType type);  // 1 loaded, 0 left, -1 missing or failed 
 int browse_directory(char* out_path, char* start_dir);
 FileType file_type_of(const char* name);
 void list_directory(const char* path);
-int compare_entries(const BrowserEntry& a, const BrowserEntry& b);
-// Subdirectories of path, each with "/" and sorted; the caller frees every name with free().
-int list_subdirectories(const char* path, int max_count, char** names);
-int load_game(const char* path, bool from_zip);  // 0 on success
 
 // The listing in display order (0 .. entry_count - 1).
 const BrowserEntry& listed_entry(int position);
@@ -62,6 +49,3 @@ void build_preview_indexes();
 
 // First opening again: start directories, cursor and jump state as at start-up.
 void reset_file_manager();
-
-// The browser reads the buttons here (read_host_buttons); tests put scripted ones.
-extern bool (*browser_read_buttons)(HostButtons& out);

@@ -8,7 +8,7 @@
 #include "app/graphics.h"
 #include "app/text_file.h"
 #include "host/buttons.h"
-#include "menus/menu.h"
+#include "menus/menu_kit.h"
 
 int help_line_count = -1;
 int help_top = 0;
@@ -79,17 +79,11 @@ void draw_help_page() {
 int run_help_viewer() {
     wait_host_release();
     load_help_lines();
-    HostButtons last{};
-    bool remembered = false;
+    MenuStep step = MENU_START;
     for (;;) {
         draw_help_page();
         flip_screen();
-        HostButtons b;
-        wait_host_button(b);
-        if (!menu_repeat_due(b, last, remembered)) continue;
-        last = b;
-        remembered = true;
-        if (help_viewer_act(b.buttons)) {
+        if (help_viewer_act(menu_next(step, MenuWait::PRESSED).buttons)) {
             wait_host_release();
             return 1;
         }

@@ -1,20 +1,17 @@
 #include "menus/joystick_menu.h"
 
-#include <SDL/SDL.h>
-
 #include <cstdio>
 
 #include "app/app_state.h"
 #include "app/graphics.h"
-#include "input/mapping.h"
+#include "input/key_maps.h"
 #include "input/mapping_files.h"
 #include "menus/file_manager.h"
-#include "menus/menu.h"
+#include "menus/menu_kit.h"
 #include "menus/settings.h"
 
 int joystick_cursor = 5;
 JoystickValues joystick_copy;
-bool (*joystick_menu_read_buttons)(HostButtons& out) = read_host_buttons;
 
 namespace {
 
@@ -32,10 +29,7 @@ constexpr int MAX_AUTO_FIRE_PERIOD = 19;
 constexpr int MESSAGE_X = 180, MESSAGE_Y = 80;
 
 void show_message(const char* text, MenuColour colour) {
-    draw_joystick_menu();
-    draw_text(MESSAGE_X, MESSAGE_Y, text, menu_colour(colour));
-    flip_screen();
-    SDL_Delay(1000);
+    show_menu_status(draw_joystick_menu, MESSAGE_X, MESSAGE_Y, text, colour);
 }
 
 int leave_menu() {
@@ -47,9 +41,7 @@ int leave_menu() {
     return 1;
 }
 
-enum Outcome { STAY_KEEP, STAY_FORGET, LEAVE };
-
-Outcome row_action(int row, int direction) {
+MenuResult row_action(int row, int direction) {
     switch (row) {
     case ROW_LOAD: {
         const int result = run_file_manager(FILE_JOYSTICK);
@@ -59,23 +51,20 @@ Outcome row_action(int row, int direction) {
         } else if (result == -1) {
             show_message("Can't load file !", COLOUR_FAILURE);
         }
-        return STAY_FORGET;
+        return MENU_FORGET;
     }
     case ROW_SAVE:
         store_joystick_copy();
         if (save_game_joystick() == 0) show_message("File saved !", COLOUR_NOTICE);
         else show_message("Can't save file !", COLOUR_FAILURE);
-        return STAY_FORGET;
+        return MENU_FORGET;
     case ROW_RESET:
-        draw_joystick_menu();
-        draw_text(MESSAGE_X, MESSAGE_Y, "Reset joystick !", menu_colour(COLOUR_FAILURE));
-        flip_screen();
+        show_message("Reset joystick !", COLOUR_FAILURE);
         set_joystick_defaults();
         load_joystick_copy();
-        SDL_Delay(1000);
-        return STAY_KEEP;
-    case ROW_BACK: store_joystick_copy(); return LEAVE;
-    default: step_joystick_value(joystick_copy, row, direction); return STAY_KEEP;
+        return MENU_KEEP;
+    case ROW_BACK: store_joystick_copy(); return MENU_LEAVE;
+    default: step_joystick_value(joystick_copy, row, direction); return MENU_KEEP;
     }
 }
 
@@ -161,29 +150,17 @@ void draw_joystick_menu() {
 int run_joystick_menu() {
     wait_host_release();
     load_joystick_copy();
-    HostButtons last{};
-    bool remembered = false;
+    MenuStep step = MENU_START;
     for (;;) {
         draw_joystick_menu();
         flip_screen();
-        HostButtons now;
-        for (;;) {
-            if (!joystick_menu_read_buttons(now)) continue;
-            if (menu_repeat_due(now, last, remembered)) break;
-        }
-        last = now;
-        remembered = true;
-        const uint32_t held = now.buttons;
-        Outcome outcome = STAY_KEEP;
+        const uint32_t held = menu_next(step, MenuWait::PRESSED).buttons;
+        MenuResult outcome = MENU_KEEP;
         if (held & BUTTON_RTRIGGER) {
             // Resets the front-end settings, not the joystick values.
-            draw_settings_menu();
-            draw_text(170, 110, "Reset Settings !", menu_colour(COLOUR_FAILURE));
-            flip_screen();
-            reset_settings();
-            SDL_Delay(1000);
+            show_settings_reset();
             store_joystick_copy();
-            return leave_menu();
+            outcome = MENU_LEAVE;
         } else if (held == BUTTON_RIGHT) {
             outcome = row_action(joystick_cursor, +1);
         } else if (held == BUTTON_LEFT) {
@@ -191,15 +168,14 @@ int run_joystick_menu() {
         } else if (held == BUTTON_A || held == BUTTON_B) {
             outcome = row_action(joystick_cursor, 0);
         } else if (held & BUTTON_UP) {
-            joystick_cursor = joystick_cursor == 0 ? JOYSTICK_MENU_ROWS - 1 : joystick_cursor - 1;
+            joystick_cursor = cursor_step(joystick_cursor, JOYSTICK_MENU_ROWS, -1);
         } else if (held & BUTTON_DOWN) {
-            joystick_cursor = joystick_cursor == JOYSTICK_MENU_ROWS - 1 ? 0 : joystick_cursor + 1;
+            joystick_cursor = cursor_step(joystick_cursor, JOYSTICK_MENU_ROWS, +1);
         } else if (held & BUTTON_Y) {
-            return leave_menu();
+            outcome = MENU_LEAVE;
         } else if (held & BUTTON_SELECT) {
             outcome = row_action(ROW_BACK, 0);
         }
-        if (outcome == LEAVE) return leave_menu();
-        if (outcome == STAY_FORGET) remembered = false;
+        if (menu_done(step, outcome)) return leave_menu();
     }
 }

@@ -25,6 +25,3 @@ void joystick_value_text(const JoystickValues& values, int row, char* out);
 
 void load_joystick_copy();   // AppState into the working copy
 void store_joystick_copy();  // the working copy into AppState, auto-fire through its setters
-
-// The menu reads the buttons here (read_host_buttons); tests put scripted ones.
-extern bool (*joystick_menu_read_buttons)(HostButtons& out);

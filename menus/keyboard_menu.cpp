@@ -1,21 +1,19 @@
 #include "menus/keyboard_menu.h"
 
-#include <SDL/SDL.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "app/app_state.h"
 #include "app/graphics.h"
 #include "input/bixmor.h"
+#include "input/bixmor_skins.h"
 #include "input/mapping_files.h"
 #include "menus/file_manager.h"
-#include "menus/menu.h"
+#include "menus/menu_kit.h"
 
 int keyboard_cursor = 17;
 int edited_map = UNASSIGNED;
 KeyMaps keyboard_copy;
-bool (*keyboard_menu_read_buttons)(HostButtons& out) = read_host_buttons;
 
 namespace {
 
@@ -44,19 +42,13 @@ struct SwitchKey {
 constexpr SwitchKey SWITCH_KEYS[] = {{27, 12}, {26, 13}, {25, 14}, {23, 15}, {24, 16}};
 
 void show_message(const char* text, MenuColour colour) {
-    draw_keyboard_menu();
-    draw_text(MESSAGE_X, MESSAGE_Y, text, menu_colour(colour));
-    flip_screen();
-    SDL_Delay(1000);
+    show_menu_status(draw_keyboard_menu, MESSAGE_X, MESSAGE_Y, text, colour);
 }
 
 // "Set Hotkeys" and "Reset Keyboard": the live maps change at once.
 void change_live_maps(const char* text, void (*change)()) {
-    draw_keyboard_menu();
-    draw_text(MESSAGE_X, MESSAGE_Y, text, menu_colour(COLOUR_FAILURE));
-    flip_screen();
+    show_message(text, COLOUR_FAILURE);
     change();
-    SDL_Delay(1000);
     load_keyboard_copy();
 }
 
@@ -74,38 +66,36 @@ void step_skin(int direction) {
     bixmor_reload_skin();
 }
 
-enum Outcome { STAY_KEEP, STAY_FORGET, LEAVE };
-
-Outcome row_action(int row, int direction) {
+MenuResult row_action(int row, int direction) {
     const int host_key = key_row_host_key(row);
     if (host_key >= 0) {
         int& entry = edited_entries(keyboard_copy, edited_map)[host_key];
         entry = cycle_key_value(entry, direction);
-        return STAY_KEEP;
+        return MENU_KEEP;
     }
     switch (row) {
-    case ROW_SKIN: step_skin(direction); return STAY_KEEP;
-    case ROW_MAPPING: switch_map(direction); return STAY_KEEP;
+    case ROW_SKIN: step_skin(direction); return MENU_KEEP;
+    case ROW_MAPPING: switch_map(direction); return MENU_KEEP;
     case ROW_LOAD: {
         const int result = run_file_manager(FILE_KEYMAP);
         if (result == 1) show_message("File loaded !", COLOUR_NOTICE);
         else if (result == -1) show_message("Can't load file !", COLOUR_FAILURE);
         load_keyboard_copy();
         edited_map = UNASSIGNED;
-        return STAY_FORGET;
+        return MENU_FORGET;
     }
     case ROW_SAVE:
         store_keyboard_copy();
         if (save_game_key_map() == 0) show_message("File saved !", COLOUR_NOTICE);
         else show_message("Can't save file !", COLOUR_FAILURE);
-        return STAY_KEEP;
-    case ROW_HOTKEYS: change_live_maps("Set Hotkeys !", restore_hotkeys); return STAY_KEEP;
-    case ROW_RESET: change_live_maps("Reset Keyboard !", set_default_key_maps); return STAY_KEEP;
+        return MENU_KEEP;
+    case ROW_HOTKEYS: change_live_maps("Set Hotkeys !", restore_hotkeys); return MENU_KEEP;
+    case ROW_RESET: change_live_maps("Reset Keyboard !", set_default_key_maps); return MENU_KEEP;
     case ROW_BACK:
         store_keyboard_copy();
         wait_host_release();
-        return LEAVE;
-    default: return STAY_KEEP;
+        return MENU_LEAVE;
+    default: return MENU_KEEP;
     }
 }
 
@@ -217,8 +207,7 @@ void run_keyboard_menu() {
     wait_host_release();
     load_keyboard_copy();
     bool keyboard_open = false;
-    HostButtons last{};
-    bool remembered = false;
+    MenuStep step = MENU_START;
     for (;;) {
         draw_keyboard_menu();
         if (keyboard_open) {
@@ -226,13 +215,7 @@ void run_keyboard_menu() {
             bixmor_draw(app_state.bixmor_trans != 0);
         }
         flip_screen();
-        HostButtons now;
-        for (;;) {
-            keyboard_menu_read_buttons(now);
-            if (menu_repeat_due(now, last, remembered)) break;
-        }
-        last = now;
-        remembered = true;
+        const HostButtons now = menu_next(step, MenuWait::ANY);
         if (keyboard_open) {
             const int32_t typed = int32_t(bixmor_input(now));
             if (typed == 1 || typed == 2) {
@@ -249,7 +232,7 @@ void run_keyboard_menu() {
             if (typed >= -1) continue;
         }
         const uint32_t held = now.buttons;
-        Outcome outcome = STAY_KEEP;
+        MenuResult outcome = MENU_KEEP;
         if (held & BUTTON_LTRIGGER) {
             switch_map(-1);
             wait_host_release();
@@ -263,9 +246,9 @@ void run_keyboard_menu() {
         } else if (held == BUTTON_B || held == BUTTON_A) {
             outcome = row_action(keyboard_cursor, 0);
         } else if (held & BUTTON_UP) {
-            keyboard_cursor = keyboard_cursor == 0 ? KEYBOARD_MENU_ROWS - 1 : keyboard_cursor - 1;
+            keyboard_cursor = cursor_step(keyboard_cursor, KEYBOARD_MENU_ROWS, -1);
         } else if (held & BUTTON_DOWN) {
-            keyboard_cursor = keyboard_cursor == KEYBOARD_MENU_ROWS - 1 ? 0 : keyboard_cursor + 1;
+            keyboard_cursor = cursor_step(keyboard_cursor, KEYBOARD_MENU_ROWS, +1);
         } else if (held & BUTTON_Y) {
             wait_host_release();
             return;
@@ -275,7 +258,6 @@ void run_keyboard_menu() {
             keyboard_open = true;
             if (key_row_host_key(keyboard_cursor) < 0) keyboard_cursor = FIRST_KEY_ROW;
         }
-        if (outcome == LEAVE) return;
-        if (outcome == STAY_FORGET) remembered = false;
+        if (menu_done(step, outcome)) return;
     }
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "host/buttons.h"
-#include "input/mapping.h"
+#include "input/key_maps.h"
 
 constexpr int KEYBOARD_MENU_ROWS = 22;
 constexpr int FIRST_KEY_ROW = 2;
@@ -39,6 +39,3 @@ int* edited_entries(KeyMaps& maps, int map);
 
 void load_keyboard_copy();   // live maps into the working copy
 void store_keyboard_copy();  // shift rule, then the working copy into the live maps
-
-// The menu reads the buttons here (read_host_buttons); tests put scripted ones.
-extern bool (*keyboard_menu_read_buttons)(HostButtons& out);

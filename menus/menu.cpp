@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "app/app_state.h"
 #include "app/audio.h"
 #include "app/graphics.h"
 #include "app/screen.h"
+#include "app/services.h"
 #include "cheats/cheat_menu.h"
 #include "core/Zenthorix.h"
 #include "editor/comment_editor.h"
@@ -22,7 +22,6 @@
 #include "menus/slots.h"
 
 int main_menu_cursor = 6;
-int current_slot = 0;
 
 namespace {
 
@@ -46,10 +45,7 @@ const char* row_label(int row) {
 }
 
 void show_status(const char* text, MenuColour colour) {
-    draw_main_menu();
-    draw_text(MESSAGE_X, MESSAGE_Y, text, menu_colour(colour));
-    flip_screen();
-    SDL_Delay(1000);
+    show_menu_status(draw_main_menu, MESSAGE_X, MESSAGE_Y, text, colour);
 }
 
 int return_to_game() {
@@ -60,33 +56,30 @@ int return_to_game() {
     return 1;
 }
 
-// What a row action asks of the menu loop afterwards.
-enum Outcome { STAY_KEEP, STAY_FORGET, LEAVE };
-
-Outcome row_action(int row, int direction) {
+MenuResult row_action(int row, int direction) {
     switch (row) {
     case ROW_SCREENSHOT:
         request_screenshot();
-        return LEAVE;
+        return MENU_LEAVE;
     case ROW_VOLUME:
         if (direction < 0) volume_down();
         else if (direction > 0) volume_up();
-        return STAY_FORGET;
+        return MENU_FORGET;
     case ROW_LOAD_SLOT:
     case ROW_SAVE_SLOT:
     case ROW_DELETE_SLOT:
         if (direction != 0) {
             current_slot = (current_slot + direction + SAVE_SLOT_COUNT) % SAVE_SLOT_COUNT;
-            return STAY_KEEP;
+            return MENU_KEEP;
         }
         if (row != ROW_SAVE_SLOT && !app_state.save_slots[current_slot].used) {
             show_status("Slot is empty !", COLOUR_NOTICE);
-            return STAY_KEEP;
+            return MENU_KEEP;
         }
         if (row == ROW_LOAD_SLOT) {
             if (load_slot(current_slot) == 0) {
                 show_status("File loaded !", COLOUR_NOTICE);
-                return LEAVE;
+                return MENU_LEAVE;
             }
             show_status("Can't load file !", COLOUR_FAILURE);
         } else if (row == ROW_SAVE_SLOT) {
@@ -96,69 +89,49 @@ Outcome row_action(int row, int direction) {
             if (delete_slot(current_slot) == 0) show_status("File deleted !", COLOUR_NOTICE);
             else show_status("Can't delete file !", COLOUR_FAILURE);
         }
-        return STAY_KEEP;
+        return MENU_KEEP;
     case ROW_HELP:
         run_help_viewer();
-        return STAY_FORGET;
+        return MENU_FORGET;
     case ROW_SETTINGS:
         run_settings_menu();
-        return STAY_FORGET;
+        return MENU_FORGET;
     case ROW_LOAD_ROM: {
         int result = run_file_manager(FILE_CARTRIDGE);
         if (result == 1) {
             show_status("File loaded !", COLOUR_NOTICE);
-            return LEAVE;
+            return MENU_LEAVE;
         }
         if (result == -1) show_status("Can't load file !", COLOUR_FAILURE);
-        return STAY_FORGET;
+        return MENU_FORGET;
     }
     case ROW_KEYBOARD:
         run_keyboard_menu();
-        return STAY_FORGET;
+        return MENU_FORGET;
     case ROW_JOYSTICK:
         run_joystick_menu();
-        return STAY_FORGET;
+        return MENU_FORGET;
     case ROW_CHEATS:
         run_cheat_menu();
-        return STAY_FORGET;
+        return MENU_FORGET;
     case ROW_COMMENT:
         run_comment_editor();
-        return STAY_FORGET;
+        return MENU_FORGET;
     case ROW_RESET:
-        draw_main_menu();
-        draw_text(MESSAGE_X, MESSAGE_Y, "Reset Atari !", menu_colour(COLOUR_FAILURE));
-        flip_screen();
+        show_status("Reset Atari !", COLOUR_FAILURE);
         Zenthorix::reset();
-        SDL_Delay(1000);
-        return LEAVE;
+        return MENU_LEAVE;
     case ROW_BACK:
-        return LEAVE;
+        return MENU_LEAVE;
     case ROW_EXIT:
         confirm_exit();
-        return STAY_KEEP;
+        return MENU_KEEP;
     default:
-        return STAY_KEEP;
+        return MENU_KEEP;
     }
 }
 
 }  // namespace
-
-uint16_t menu_colour(MenuColour colour) { return map_rgb(colour.r, colour.g, colour.b); }
-
-void pad_with_spaces(char* text, int width) {
-    int length = int(std::strlen(text));
-    while (length < width) text[length++] = ' ';
-    text[width] = '\0';
-}
-
-void draw_game_title() {
-    // "Game: " and the name, cut to 29 characters.
-    char title[30] = "Game: ";
-    int length = 6;
-    for (const char* c = app_state.game_name; *c && length < 29; ++c) title[length++] = *c;
-    title[length] = '\0';
-    draw_text(300 - FONT_WIDTH * length, 5, title, menu_colour(COLOUR_TITLE));
-}
 
 void draw_main_menu() {
     draw_menu_background();
@@ -208,21 +181,15 @@ int confirm_exit() {
 int run_main_menu() {
     pause_audio();
     wait_host_release();
-    HostButtons last{};
-    bool remembered = false;
+    MenuStep step = MENU_START;
     for (;;) {
         draw_main_menu();
         flip_screen();
-        HostButtons b;
-        wait_host_button(b);
-        if (!menu_repeat_due(b, last, remembered)) continue;
-        last = b;
-        remembered = true;
-        const uint32_t held = b.buttons;
-        Outcome outcome = STAY_KEEP;
+        const uint32_t held = menu_next(step, MenuWait::PRESSED).buttons;
+        MenuResult outcome = MENU_KEEP;
         if (held & BUTTON_LTRIGGER) {
             run_settings_menu();
-            outcome = STAY_FORGET;
+            outcome = MENU_FORGET;
         } else if (held & BUTTON_RTRIGGER) {
             outcome = row_action(ROW_RESET, 0);
         } else if (held == BUTTON_LEFT) {
@@ -232,13 +199,12 @@ int run_main_menu() {
         } else if (held == BUTTON_B || held == BUTTON_A) {
             outcome = row_action(main_menu_cursor, 0);
         } else if (held & BUTTON_UP) {
-            main_menu_cursor = main_menu_cursor == 0 ? MAIN_MENU_ROWS - 1 : main_menu_cursor - 1;
+            main_menu_cursor = cursor_step(main_menu_cursor, MAIN_MENU_ROWS, -1);
         } else if (held & BUTTON_DOWN) {
-            main_menu_cursor = main_menu_cursor == MAIN_MENU_ROWS - 1 ? 0 : main_menu_cursor + 1;
+            main_menu_cursor = cursor_step(main_menu_cursor, MAIN_MENU_ROWS, +1);
         } else if (held & (BUTTON_Y | BUTTON_SELECT)) {
-            outcome = LEAVE;
+            outcome = MENU_LEAVE;
         }
-        if (outcome == LEAVE) return return_to_game();
-        if (outcome == STAY_FORGET) remembered = false;
+        if (menu_done(step, outcome)) return return_to_game();
     }
 }

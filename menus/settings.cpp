@@ -1,23 +1,11 @@
 #include "menus/settings.h"
 
-#include "menus/file_manager.h"
-
-#include <SDL/SDL.h>
-#include <strings.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "app/app_state.h"
-#include "app/text_file.h"
 #include "app/graphics.h"
 #include "host/buttons.h"
-#include "host/clock.h"
-#include "menus/menu.h"
+#include "menus/file_manager.h"
 
 int settings_cursor = 8;
 Settings settings_copy;
@@ -35,66 +23,14 @@ constexpr const char* ROW_LABELS[SETTINGS_ROWS] = {
     "Render mode        :", "Virtual keyboard   :", "Vsync              :", "Clock frequency    :",
     "Load settings",        "Save settings",        "Reset settings",       "Back to Menu"};
 constexpr int MESSAGE_X = 170, MESSAGE_Y = 110;
-constexpr int LINE_SIZE = 512;
 
 constexpr int MIN_CLOCK = 200, MAX_CLOCK = 430, CLOCK_STEP = 10;
 constexpr int MAX_SPEED = 60, MAX_SKIP = 25;
 
-// The file's keys in the order they are written.
-struct Key {
-    const char* name;
-    int Settings::*field;
-};
-constexpr Key KEYS[] = {
-    {"hux_cpu_clock", &Settings::cpu_clock},
-    {"bixmor_trans", &Settings::bixmor_trans},
-    {"hux_skip_max_frame", &Settings::skip_max_frame},
-    {"atari_view_fps", &Settings::view_fps},
-    {"atari_snd_enable", &Settings::snd_enable},
-    {"atari_render_mode", &Settings::render_mode},
-    {"atari_vsync", &Settings::vsync},
-    {"atari_speed_limiter", &Settings::speed_limiter},
-};
 
-Settings settings_of_app() {
-    Settings s;
-    s.snd_enable = app_state.snd_enable;
-    s.view_fps = app_state.view_fps;
-    s.speed_limiter = app_state.speed_limiter;
-    s.skip_max_frame = app_state.skip_max_frame;
-    s.render_mode = app_state.render_mode;
-    s.bixmor_trans = app_state.bixmor_trans;
-    s.vsync = app_state.vsync;
-    s.cpu_clock = app_state.cpu_clock;
-    return s;
-}
 
-void settings_into_app(const Settings& s) {
-    // The audio callback reads this flag on its own thread.
-    __atomic_store_n(&app_state.snd_enable, s.snd_enable, __ATOMIC_RELAXED);
-    app_state.view_fps = s.view_fps;
-    app_state.speed_limiter = s.speed_limiter;
-    app_state.skip_max_frame = s.skip_max_frame;
-    app_state.render_mode = s.render_mode;
-    app_state.bixmor_trans = s.bixmor_trans;
-    app_state.vsync = s.vsync;
-    app_state.cpu_clock = s.cpu_clock;
-}
 
-bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_SIZE); }
 
-void parse_setting(const char* line, Settings& s) {
-    if (line[0] == '#') return;
-    const char* equals = std::strchr(line, '=');
-    if (!equals) return;
-    const size_t key_length = size_t(equals - line);
-    for (const Key& key : KEYS) {
-        if (std::strlen(key.name) == key_length && strncasecmp(line, key.name, key_length) == 0) {
-            s.*key.field = decimal_value(equals + 1);
-            return;
-        }
-    }
-}
 
 void toggle(int& value) { value = value ? 0 : 1; }
 
@@ -130,10 +66,7 @@ void draw_value(int row, uint16_t colour) {
 }
 
 void show_status(const char* text, MenuColour colour) {
-    draw_settings_menu();
-    draw_text(MESSAGE_X, MESSAGE_Y, text, menu_colour(colour));
-    flip_screen();
-    SDL_Delay(1000);
+    show_menu_status(draw_settings_menu, MESSAGE_X, MESSAGE_Y, text, colour);
 }
 
 void clear_screen_twice() {
@@ -143,117 +76,59 @@ void clear_screen_twice() {
     }
 }
 
-SettingsOutcome leave(bool store) {
+MenuResult leave(bool store) {
     if (store) store_settings_copy();
     wait_host_release();
     clear_screen_twice();
-    return SETTINGS_LEAVE;
+    return MENU_LEAVE;
 }
 
-void show_reset() {
-    draw_settings_menu();
-    draw_text(MESSAGE_X, MESSAGE_Y, "Reset Settings !", menu_colour(COLOUR_FAILURE));
-    flip_screen();
+}  // namespace
+
+// Also the joystick menu's RTRIGGER: the front-end settings go back to their defaults.
+void show_settings_reset() {
+    show_status("Reset Settings !", COLOUR_FAILURE);
     reset_settings();
     load_settings_copy();
-    SDL_Delay(1000);
 }
 
-// Hook: the file manager opens here on the settings folder once it lands
-// (run_file_manager(FILE_SETTINGS): 1 loaded, 0 cancelled, -1 failed).
-int browse_settings_files() { return run_file_manager(FILE_SETTINGS); }
+namespace {
 
-SettingsOutcome row_action(int row, int direction) {
+MenuResult row_action(int row, int direction) {
     switch (row) {
     case ROW_LOAD: {
-        int result = browse_settings_files();
+        int result = run_file_manager(FILE_SETTINGS);
         if (result == 1) {
             show_status("File loaded !", COLOUR_NOTICE);
             load_settings_copy();
         } else if (result == -1) {
             show_status("Can't load file !", COLOUR_FAILURE);
         }
-        return SETTINGS_FORGET;
+        return MENU_FORGET;
     }
     case ROW_SAVE:
         store_settings_copy();
         if (write_settings_file() == 0) show_status("File saved !", COLOUR_NOTICE);
         else show_status("Can't save file !", COLOUR_FAILURE);
-        return SETTINGS_FORGET;
+        return MENU_FORGET;
     case ROW_RESET:
-        show_reset();
-        return SETTINGS_KEEP;
+        show_settings_reset();
+        return MENU_KEEP;
     case ROW_BACK:
         return leave(true);
     default:
         step_setting(settings_copy, row, direction);
-        return SETTINGS_KEEP;
+        return MENU_KEEP;
     }
 }
 
 }  // namespace
 
-bool settings_file_path(char* out) {
-    int length = std::snprintf(out, PATH_LENGTH, "%s/set/%s.set", app_state.home_dir, app_state.game_name);
-    return length >= 0 && length < PATH_LENGTH;
-}
 
-void apply_cpu_clock(int mhz) {
-    if (mhz == app_state.applied_cpu_clock) return;
-    set_cpu_clock(mhz);
-    app_state.applied_cpu_clock = mhz;
-}
 
-void reset_settings() {
-    app_state.bixmor_trans = 1;
-    app_state.speed_limiter = 60;
-    __atomic_store_n(&app_state.snd_enable, 1, __ATOMIC_RELAXED);
-    app_state.render_mode = 0;
-    app_state.vsync = 0;
-    app_state.cpu_clock = 200;
-    app_state.screenshot_index = 0;
-    app_state.view_fps = 0;
-    if (app_state.applied_cpu_clock != 200) {
-        set_cpu_clock(200);
-        app_state.applied_cpu_clock = 200;
-    }
-}
 
-int read_settings_file(const char* path) {
-    if (!path || std::strlen(path) >= size_t(PATH_LENGTH)) return 1;
-    struct stat status;
-    if (::stat(path, &status) != 0) return (errno == ENOENT || errno == ENOTDIR) ? 0 : 1;
-    // A folder or device under the name is no settings file, even though it opens.
-    if (!S_ISREG(status.st_mode)) return 1;
-    FILE* file = std::fopen(path, "r");
-    if (!file) return 1;
-    // Parsed into a copy so that a read that fails half-way changes nothing.
-    Settings s = settings_of_app();
-    char line[LINE_SIZE];
-    while (read_line(file, line)) parse_setting(line, s);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return 1;
-    settings_into_app(s);
-    apply_cpu_clock(app_state.cpu_clock);
-    return 0;
-}
 
-void read_game_settings() {
-    char path[PATH_LENGTH];
-    if (settings_file_path(path)) read_settings_file(path);
-}
 
-int write_settings_file() {
-    char path[PATH_LENGTH];
-    if (!settings_file_path(path)) return 1;
-    const Settings s = settings_of_app();
-    return replace_file(path, "w", [&s](FILE* file) {
-        bool ok = true;
-        for (const Key& key : KEYS) ok = std::fprintf(file, "%s=%d\n", key.name, s.*key.field) > 0 && ok;
-        return ok;
-    });
-}
 
 void step_setting(Settings& s, int row, int direction) {
     switch (row) {
@@ -286,33 +161,33 @@ void step_setting(Settings& s, int row, int direction) {
     }
 }
 
-void load_settings_copy() { settings_copy = settings_of_app(); }
+void load_settings_copy() { settings_copy = current_settings(); }
 
 void store_settings_copy() {
-    settings_into_app(settings_copy);
+    apply_settings(settings_copy);
     app_state.skip_countdown = 0;
     apply_cpu_clock(app_state.cpu_clock);
 }
 
-SettingsOutcome settings_menu_act(uint32_t buttons) {
+MenuResult settings_menu_act(uint32_t buttons) {
     if (buttons & BUTTON_RTRIGGER) {
-        show_reset();
+        show_settings_reset();
         return leave(true);
     }
     if (buttons == BUTTON_LEFT) return row_action(settings_cursor, -1);
     if (buttons == BUTTON_RIGHT) return row_action(settings_cursor, +1);
     if (buttons == BUTTON_A || buttons == BUTTON_B) return row_action(settings_cursor, 0);
     if (buttons & BUTTON_UP) {
-        settings_cursor = settings_cursor == 0 ? SETTINGS_ROWS - 1 : settings_cursor - 1;
-        return SETTINGS_KEEP;
+        settings_cursor = cursor_step(settings_cursor, SETTINGS_ROWS, -1);
+        return MENU_KEEP;
     }
     if (buttons & BUTTON_DOWN) {
-        settings_cursor = settings_cursor == SETTINGS_ROWS - 1 ? 0 : settings_cursor + 1;
-        return SETTINGS_KEEP;
+        settings_cursor = cursor_step(settings_cursor, SETTINGS_ROWS, +1);
+        return MENU_KEEP;
     }
     if (buttons & BUTTON_Y) return leave(false);
     if (buttons & BUTTON_SELECT) return leave(true);
-    return SETTINGS_KEEP;
+    return MENU_KEEP;
 }
 
 void draw_settings_menu() {
@@ -328,18 +203,10 @@ void draw_settings_menu() {
 int run_settings_menu() {
     wait_host_release();
     load_settings_copy();
-    HostButtons last{};
-    bool remembered = false;
+    MenuStep step = MENU_START;
     for (;;) {
         draw_settings_menu();
         flip_screen();
-        HostButtons b;
-        wait_host_button(b);
-        if (!menu_repeat_due(b, last, remembered)) continue;
-        last = b;
-        remembered = true;
-        const SettingsOutcome outcome = settings_menu_act(b.buttons);
-        if (outcome == SETTINGS_LEAVE) return 1;
-        if (outcome == SETTINGS_FORGET) remembered = false;
+        if (menu_done(step, settings_menu_act(menu_next(step, MenuWait::PRESSED).buttons))) return 1;
     }
 }

@@ -8,8 +8,10 @@
 
 #include "app/app_state.h"
 #include "app/graphics.h"
+#include "app/services.h"
 #include "core/Bridge.h"
-#include "menus/menu.h"
+
+int current_slot = 0;
 
 namespace {
 
@@ -61,8 +63,7 @@ void scan_slot(int n) {
 
 void scan_comment() {
     char path[PATH_LENGTH];
-    int length = std::snprintf(path, sizeof path, "%s/txt/%s.txt", app_state.home_dir, app_state.game_name);
-    app_state.comment_present = length >= 0 && length < PATH_LENGTH && file_exists(path);
+    app_state.comment_present = game_file(path, sizeof path, "txt", "txt") && file_exists(path);
 }
 
 // The picture goes to a temporary beside the old one and replaces it only when complete.
@@ -85,9 +86,7 @@ bool write_slot_picture(SaveSlot& slot, const char* picture) {
 
 bool slot_file_path(char* out, int n, const char* extension) {
     if (!valid_slot(n)) return false;
-    int length = std::snprintf(out, PATH_LENGTH, "%s/save/sav_%s_%d%s", app_state.home_dir,
-                               app_state.game_name, n, extension);
-    return length >= 0 && length < PATH_LENGTH;
+    return home_path(out, PATH_LENGTH, "save/sav_%s_%d%s", app_state.game_name, n, extension);
 }
 
 void select_game(const char* path) {

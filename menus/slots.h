@@ -1,6 +1,8 @@
 #pragma once
 // Five save-state slots per game, each with a 128x89 picture.
 
+extern int current_slot;  // the slot the menu and the quick keys act on
+
 void select_game(const char* path);  // names the game after the path, rescans slots and comment
 int load_slot(int n);                // 0 when the state was loaded
 int save_slot(int n);                // 0 when the state was written

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-extern const uint32_t BIXMOR_LAYOUTS[4 * 45];
-extern const char* const BIXMOR_SKIN_FILES[4][3];
+#include "input/bixmor_layouts.h"
+
 extern const uint8_t FONT_6X10[256 * 10];
 
 namespace {

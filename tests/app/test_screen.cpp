@@ -11,18 +11,16 @@
 #include "app/screen.h"
 #include "core/Maria.h"
 #include "core/Region.h"
+#include "support/screen.h"
 
 namespace {
 
 class ScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr);
+        test_screen::open();
     }
-    static void TearDownTestSuite() { SDL_Quit(); }
+    static void TearDownTestSuite() { test_screen::close(); }
     void SetUp() override {
         std::memset(&app_state, 0, sizeof app_state);
         app_state.speed_limiter = 0;

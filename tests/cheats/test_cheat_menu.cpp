@@ -13,37 +13,15 @@
 #include "core/Memory.h"
 #include "menus/file_manager.h"
 #include "menus/keyboard_menu.h"
+#include "support/buttons.h"
+#include "support/screen.h"
 
 namespace {
 
-struct Script {
-    std::vector<uint32_t> buttons;
-    size_t next = 0;
-    bool exhausted = false;
-    uint32_t time = 0;
-
-    void set(std::vector<uint32_t> b) {
-        buttons = std::move(b);
-        next = 0;
-        exhausted = false;
-    }
-    // Each reading comes 200 ms after the last, so every one of them acts.
-    bool read(HostButtons& out, uint32_t when_done) {
-        time += 200000;
-        out.time_us = time;
-        if (next < buttons.size()) {
-            out.buttons = buttons[next++];
-        } else {
-            exhausted = true;
-            out.buttons = when_done;  // leave, and let the test fail on it
-        }
-        return out.buttons != 0;
-    }
-};
-
-Script menu_script, browser_script;
-bool menu_buttons(HostButtons& out) { return menu_script.read(out, BUTTON_SELECT); }
-bool browser_buttons(HostButtons& out) { return browser_script.read(out, BUTTON_Y); }
+// The menus leave on SELECT once the script has run out, the browser on Y.
+void play_menu(std::vector<test_buttons::Step> steps) { test_buttons::play(std::move(steps), BUTTON_SELECT); }
+void play_browser(std::vector<test_buttons::Step> steps) { test_buttons::play(std::move(steps), BUTTON_Y); }
+bool script_exhausted() { return test_buttons::script().exhausted; }
 
 constexpr uint32_t QUIT = BUTTON_START | BUTTON_LTRIGGER | BUTTON_RTRIGGER;
 
@@ -80,51 +58,45 @@ void place_matches(int count) {
 class CheatMenu : public CheatHome {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr);
-        const SDL_PixelFormat* f = screen_surface->format;
-        preview_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT, 16, f->Rmask,
-                                               f->Gmask, f->Bmask, f->Amask);
+        test_screen::open();
+        preview_surface = test_screen::surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
     }
     static void TearDownTestSuite() {
         SDL_FreeSurface(preview_surface);
         preview_surface = nullptr;
-        SDL_Quit();
-        screen_surface = nullptr;
+        test_screen::close();
     }
 
     void SetUp() override {
         CheatHome::SetUp();
-        cheat_menu_read_buttons = menu_buttons;
+        play_menu({});
         cheat_cursor = 11;
         current_cheat = 0;
         scan_old = scan_new = poke_value = 3;
         import_cursor = import_top = 0;
-        last_cheat_status = {nullptr, COLOUR_NOTICE};
+        last_menu_status = {nullptr, COLOUR_NOTICE};
         Memory::reset();
     }
     void TearDown() override {
-        cheat_menu_read_buttons = read_host_buttons;
+        test_buttons::stop();
         CheatHome::TearDown();
     }
 
-    void run_menu(std::vector<uint32_t> buttons) {
-        menu_script.set(std::move(buttons));
+    void run_menu(std::vector<test_buttons::Step> buttons) {
+        play_menu(std::move(buttons));
         EXPECT_EQ(run_cheat_menu(), 1);
-        EXPECT_FALSE(menu_script.exhausted);
+        EXPECT_FALSE(script_exhausted());
     }
-    int run_view(int entry, std::vector<uint32_t> buttons) {
-        menu_script.set(std::move(buttons));
+    int run_view(int entry, std::vector<test_buttons::Step> buttons) {
+        play_menu(std::move(buttons));
         const int result = run_import_view(entry);
-        EXPECT_FALSE(menu_script.exhausted);
+        EXPECT_FALSE(script_exhausted());
         return result;
     }
     void expect_status(const char* text, MenuColour colour) {
-        ASSERT_NE(last_cheat_status.text, nullptr) << "expected " << text;
-        EXPECT_STREQ(last_cheat_status.text, text);
-        EXPECT_TRUE(same_colour(last_cheat_status.colour, colour)) << text;
+        ASSERT_NE(last_menu_status.text, nullptr) << "expected " << text;
+        EXPECT_STREQ(last_menu_status.text, text);
+        EXPECT_TRUE(same_colour(last_menu_status.colour, colour)) << text;
     }
     void fill_all_cheats() {
         for (int i = 0; i < CHEAT_COUNT; ++i)
@@ -198,12 +170,11 @@ TEST(CheatMenuFirstOpening, SnapshotsMemoryAndShowsTheDefaults) {
         for (uint16_t a : {0x1800, 0x2222, 0xC000}) Memory::ram_array[a] = 3;
         const bool before_ok = ram_snapshot == nullptr && cheat_cursor == 11 && current_cheat == 0 &&
                                scan_old == 3 && scan_new == 3 && poke_value == 3;
-        cheat_menu_read_buttons = menu_buttons;
-        menu_script.set({BUTTON_Y});
+        play_menu({BUTTON_Y});
         run_cheat_menu();
         const bool after_ok = ram_snapshot && std::memcmp(ram_snapshot, Memory::ram_array, 0x10000) == 0 &&
                               match_count == 3 && match_list[0] == 0x1800 && match_list[1] == 0x2222 &&
-                              match_list[2] == 0xC000 && !menu_script.exhausted;
+                              match_list[2] == 0xC000 && !script_exhausted();
         std::exit(before_ok && after_ok ? 0 : 1);
     };
     EXPECT_EXIT(first_opening(), testing::ExitedWithCode(0), "");
@@ -243,7 +214,7 @@ TEST_F(CheatMenu, AddCheatFillsTheEmptyEntriesWithTheLowestMatches) {
 TEST_F(CheatMenu, AddCheatWithoutAMatchChangesNothing) {
     place_matches(0);
     cheat_cursor = 3;
-    EXPECT_EQ(cheat_menu_act(BUTTON_A), CHEAT_KEEP);
+    EXPECT_EQ(cheat_menu_act(BUTTON_A), MENU_KEEP);
     expect_status("No address to add !", COLOUR_NOTICE);
     for (const CheatEntry& e : app_state.cheats) EXPECT_EQ(e.state, 0);
 }
@@ -260,10 +231,10 @@ TEST_F(CheatMenu, AllFollowsTheFirstCheat) {
     for (const auto& c : cases) {
         clear_all_cheats();
         for (size_t i = 0; i < c.before.size(); ++i) app_state.cheats[i] = cheat(c.before[i], uint16_t(i), 0, "");
-        EXPECT_EQ(cheat_menu_act(BUTTON_RIGHT), CHEAT_KEEP);
+        EXPECT_EQ(cheat_menu_act(BUTTON_RIGHT), MENU_KEEP);
         for (size_t i = 0; i < c.after.size(); ++i) EXPECT_EQ(app_state.cheats[i].state, c.after[i]) << i;
     }
-    EXPECT_EQ(last_cheat_status.text, nullptr);
+    EXPECT_EQ(last_menu_status.text, nullptr);
     clear_all_cheats();
     EXPECT_FALSE(switch_all_cheats());
     cheat_menu_act(BUTTON_A);
@@ -296,13 +267,13 @@ TEST_F(CheatMenu, RowsActOnTheMarkedCheat) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " buttons " << c.buttons);
         cheat_cursor = c.row;
         current_cheat = c.current;
-        EXPECT_EQ(cheat_menu_act(c.buttons), CHEAT_KEEP);
+        EXPECT_EQ(cheat_menu_act(c.buttons), MENU_KEEP);
         EXPECT_EQ(current_cheat, c.current_after);
         EXPECT_EQ(app_state.cheats[c.current_after].state, c.state);
         EXPECT_EQ(app_state.cheats[c.current_after].value, c.value);
     }
     EXPECT_STREQ(app_state.cheats[9].name, "");
-    EXPECT_EQ(last_cheat_status.text, nullptr);
+    EXPECT_EQ(last_menu_status.text, nullptr);
 
     // An empty entry is left alone.
     for (int row : {5, 7, 10}) {
@@ -367,7 +338,7 @@ TEST_F(CheatMenu, CursorWrapsAndUpOrDownBeatsAnotherButton) {
     };
     for (const auto& c : cases) {
         cheat_cursor = c.row;
-        EXPECT_EQ(cheat_menu_act(c.buttons), CHEAT_KEEP);
+        EXPECT_EQ(cheat_menu_act(c.buttons), MENU_KEEP);
         EXPECT_EQ(cheat_cursor, c.after) << c.row << " " << c.buttons;
     }
     EXPECT_EQ(current_cheat, 0);
@@ -376,7 +347,7 @@ TEST_F(CheatMenu, CursorWrapsAndUpOrDownBeatsAnotherButton) {
 TEST_F(CheatMenu, SaveAndLoadMessages) {
     cheat_cursor = 12;
     app_state.cheats[0] = cheat(1, 0x00C5, 0x63, "Power");
-    EXPECT_EQ(cheat_menu_act(BUTTON_A), CHEAT_FORGET);
+    EXPECT_EQ(cheat_menu_act(BUTTON_A), MENU_FORGET);
     expect_status("File saved !", COLOUR_NOTICE);
     EXPECT_EQ(read_text(cheat_file()), "1,c5,63,Power\n");
 
@@ -390,7 +361,6 @@ TEST_F(CheatMenu, SaveAndLoadMessages) {
     fs::create_symlink(home / "nothing", home / "cht" / "gone.cht");
     const fs::path old_cwd = fs::current_path();
     fs::current_path(home);
-    browser_read_buttons = browser_buttons;
     const struct {
         std::vector<uint32_t> buttons;
         const char* text;
@@ -403,14 +373,13 @@ TEST_F(CheatMenu, SaveAndLoadMessages) {
     cheat_cursor = 11;
     for (const auto& l : loads) {
         reset_file_manager();
-        browser_script.set(l.buttons);
-        last_cheat_status = {nullptr, COLOUR_NOTICE};
-        EXPECT_EQ(cheat_menu_act(BUTTON_RIGHT), CHEAT_FORGET);
-        EXPECT_FALSE(browser_script.exhausted);
+        play_browser({l.buttons.begin(), l.buttons.end()});
+        last_menu_status = {nullptr, COLOUR_NOTICE};
+        EXPECT_EQ(cheat_menu_act(BUTTON_RIGHT), MENU_FORGET);
+        EXPECT_FALSE(script_exhausted());
         if (l.text) expect_status(l.text, l.colour);
-        else EXPECT_EQ(last_cheat_status.text, nullptr);
+        else EXPECT_EQ(last_menu_status.text, nullptr);
     }
-    browser_read_buttons = read_host_buttons;
     fs::current_path(old_cwd);
 }
 
@@ -464,19 +433,16 @@ TEST_F(CheatMenu, ImportViewTakesOnlyCheatLines) {
 }
 
 TEST_F(CheatMenu, WaysOut) {
-    keyboard_menu_read_buttons = [](HostButtons& out) {
-        out = {BUTTON_Y, 0};
-        return true;
-    };
+    // LTRIGGER opens the keyboard menu, left with Y, and the cheat menu is left with it.
     const struct {
         int row;
-        uint32_t buttons;
-    } cases[] = {{0, BUTTON_Y}, {0, BUTTON_SELECT}, {14, BUTTON_A}, {14, BUTTON_LEFT}, {3, BUTTON_LTRIGGER}};
+        std::vector<uint32_t> buttons;
+    } cases[] = {{0, {BUTTON_Y}},     {0, {BUTTON_SELECT}}, {14, {BUTTON_A}},
+                 {14, {BUTTON_LEFT}}, {3, {BUTTON_LTRIGGER, BUTTON_Y}}};
     for (const auto& c : cases) {
         cheat_cursor = c.row;
-        run_menu({c.buttons});
+        run_menu({c.buttons.begin(), c.buttons.end()});
     }
-    keyboard_menu_read_buttons = read_host_buttons;
 
     // RTRIGGER resets the list and stays.
     fill_all_cheats();
@@ -487,7 +453,7 @@ TEST_F(CheatMenu, WaysOut) {
 TEST_F(CheatMenu, StartAndBothTriggersEndTheProgram) {
     EXPECT_EXIT(
         {
-            menu_script.set({QUIT});
+            play_menu({QUIT});
             run_cheat_menu();
         },
         testing::ExitedWithCode(0), "");
@@ -495,7 +461,7 @@ TEST_F(CheatMenu, StartAndBothTriggersEndTheProgram) {
     EXPECT_EXIT(
         {
             cheat_cursor = 8;
-            menu_script.set({BUTTON_A, QUIT});
+            play_menu({BUTTON_A, QUIT});
             run_cheat_menu();
         },
         testing::ExitedWithCode(0), "");

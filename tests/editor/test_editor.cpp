@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor_support.h"
 #include "input/bixmor.h"
+#include "support/screen.h"
 
 using namespace editor_test;
 
@@ -80,17 +81,11 @@ bool glyph_bit(uint8_t c, int row, int col) { return FONT_6X10[c * FONT_HEIGHT +
 class EditorLoopTest : public EditorTest {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr);
+        test_screen::open();
         select_font_6x10();
         bixmor_attach(screen_surface);
     }
-    static void TearDownTestSuite() {
-        SDL_Quit();
-        screen_surface = nullptr;
-    }
+    static void TearDownTestSuite() { test_screen::close(); }
     void SetUp() override {
         EditorTest::SetUp();
         drain_events();

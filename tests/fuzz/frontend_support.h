@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/services.h"
 #include "input/mapping.h"
-#include "menus/settings.h"
+#include "menus/settings_file.h"
 #include "fuzz_support.h"
 
 namespace fuzz {
@@ -59,7 +60,7 @@ inline HostButtons& held_buttons() {
     static HostButtons held{};
     return held;
 }
-inline bool scripted_buttons(HostButtons& out) {
+inline bool held_buttons_source(HostButtons& out) {
     out = held_buttons();
     return out.buttons != 0;
 }
@@ -73,7 +74,7 @@ inline void press_every_button() {
     HostButtons& held = detail::held_buttons();
     held = {};
     held.time_us = 10000000;
-    mapping_read_buttons = detail::scripted_buttons;
+    button_source = detail::held_buttons_source;
     mapping_run_menu = detail::no_menu;
     reset_input_mapping();
     process_input();  // the first pass opens the menu

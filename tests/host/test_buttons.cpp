@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/buttons.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -44,12 +45,9 @@ HostButtons drain() {
 class HostButtonsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_NE(SDL_SetVideoMode(320, 240, 16, 0), nullptr) << SDL_GetError();
+        test_screen::open();
     }
-    static void TearDownTestSuite() { SDL_Quit(); }
+    static void TearDownTestSuite() { test_screen::close(); }
     // The reader's mask outlives every test: let go of everything first.
     void SetUp() override {
         drain();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input/bixmor.h"
+#include "input/bixmor_skins.h"
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/services.h"
 #include "input/bixmor.h"
 #include "input/mapping.h"
 #include "menus/menu.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ bool release_when_keyboard_closes = false;
 bool keyboard_was_open = false;
 int menu_runs = 0;
 
-bool scripted_buttons(HostButtons& out) {
+bool held_buttons(HostButtons& out) {
     if (keyboard_is_open()) keyboard_was_open = true;
     else if (release_when_keyboard_closes && keyboard_was_open) held.buttons = 0;
     out = held;
@@ -41,19 +43,12 @@ bool all_released() {
 class MappingTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr);
+        test_screen::open();
     }
-    static void TearDownTestSuite() {
-        SDL_Quit();
-        screen_surface = nullptr;
-    }
+    static void TearDownTestSuite() { test_screen::close(); }
 
     void SetUp() override {
-        mapping_read_buttons = scripted_buttons;
+        button_source = held_buttons;
         mapping_run_menu = scripted_menu;
         reset_input_mapping();
         bixmor_reset_state();
@@ -71,7 +66,7 @@ protected:
         menu_runs = 0;
     }
     void TearDown() override {
-        mapping_read_buttons = read_host_buttons;
+        button_source = read_host_buttons;
         mapping_run_menu = run_main_menu;
     }
 

@@ -15,8 +15,11 @@
 
 #include "app/app_state.h"
 #include "app/graphics.h"
-#include "input/mapping.h"
+#include "input/key_maps.h"
 #include "menus/file_manager.h"
+#include "menus/game_loader.h"
+#include "support/buttons.h"
+#include "support/screen.h"
 
 namespace fs = std::filesystem;
 
@@ -29,36 +32,8 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A reading of the buttons for the browser, with something to do just before it.
-struct Step {
-    uint32_t buttons;
-    std::function<void()> before;
-};
-std::vector<Step> script;
-size_t script_next = 0;
-uint32_t script_time = 0;
-bool script_exhausted = false;
-
-// Each reading comes 200 ms after the last, so every one of them acts.
-bool scripted_buttons(HostButtons& out) {
-    script_time += 200000;
-    out.time_us = script_time;
-    if (script_next < script.size()) {
-        Step& step = script[script_next++];
-        if (step.before) step.before();
-        out.buttons = step.buttons;
-    } else {
-        script_exhausted = true;
-        out.buttons = BUTTON_Y;  // leave, and let the test fail on it
-    }
-    return out.buttons != 0;
-}
-
-void play(std::vector<Step> steps) {
-    script = std::move(steps);
-    script_next = 0;
-    script_exhausted = false;
-}
+using test_buttons::play;
+using test_buttons::Step;
 
 std::vector<std::string> listing() {
     std::vector<std::string> names;
@@ -78,19 +53,13 @@ int sign(int v) { return (v > 0) - (v < 0); }
 class FileManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr);
-        const SDL_PixelFormat* f = screen_surface->format;
-        preview_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT, 16, f->Rmask,
-                                               f->Gmask, f->Bmask, f->Amask);
+        test_screen::open();
+        preview_surface = test_screen::surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
     }
     static void TearDownTestSuite() {
         SDL_FreeSurface(preview_surface);
         preview_surface = nullptr;
-        SDL_Quit();
-        screen_surface = nullptr;
+        test_screen::close();
     }
 
     void SetUp() override {
@@ -101,11 +70,10 @@ protected:
         std::snprintf(app_state.home_dir, sizeof app_state.home_dir, "%s", home.c_str());
         std::snprintf(app_state.game_name, sizeof app_state.game_name, "default");
         reset_file_manager();
-        browser_read_buttons = scripted_buttons;
         play({});
     }
     void TearDown() override {
-        browser_read_buttons = read_host_buttons;
+        test_buttons::stop();
         fs::current_path(old_cwd);
         fs::remove_all(home);
     }
@@ -291,7 +259,7 @@ TEST_F(FileManagerTest, LeftAndRightStepTenAndStopAtTheEnds) {
     play({{BUTTON_RIGHT, nullptr}, {BUTTON_RIGHT, note}, {BUTTON_LEFT, note}, {BUTTON_LEFT, note},
           {BUTTON_RIGHT | BUTTON_LEFT, note}, {BUTTON_Y, note}});
     EXPECT_EQ(browse_directory(picked, start), 0);
-    EXPECT_FALSE(script_exhausted);
+    EXPECT_FALSE(test_buttons::script().exhausted);
     // 15 entries: 0 -> 10 -> 14 (last) -> 4 -> 0; two directions at once do nothing.
     EXPECT_EQ(seen, (std::vector<int>{10, 14, 4, 0, 0}));
 }
@@ -372,7 +340,7 @@ TEST_F(FileManagerTest, PickingRemembersTheDirectoryPerGroup) {
     // ".." , "new/" -> enter; "..", "fast.set" -> pick.
     play({{BUTTON_DOWN, nullptr}, {BUTTON_B, nullptr}, {BUTTON_DOWN, nullptr}, {BUTTON_A, nullptr}});
     EXPECT_EQ(run_file_manager(FILE_SETTINGS), 1);
-    EXPECT_FALSE(script_exhausted);
+    EXPECT_FALSE(test_buttons::script().exhausted);
 
     std::vector<std::string> settings_listing, keymap_listing;
     play({{BUTTON_Y, [&] { settings_listing = listing(); }}});

@@ -12,6 +12,7 @@
 #include "app/graphics.h"
 #include "host/buttons.h"
 #include "menus/help_viewer.h"
+#include "support/screen.h"
 
 namespace fs = std::filesystem;
 
@@ -117,10 +118,7 @@ TEST_F(HelpTest, PagingThroughThirtyLines) {
 }
 
 TEST_F(HelpTest, PageShowsTextRowsAndBlankRowsPastTheEnd) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-    ASSERT_NE(screen_surface, nullptr);
+    test_screen::open();
     select_font_6x10();
     SDL_FillRect(screen_surface, nullptr, map_rgb(255, 255, 255));
     load_help_file(write_help("Help\n\nEnd\n").c_str());
@@ -142,6 +140,5 @@ TEST_F(HelpTest, PageShowsTextRowsAndBlankRowsPastTheEnd) {
     const uint16_t white = map_rgb(255, 255, 255);
     for (int row : {1, 23}) EXPECT_NE(static_cast<uint16_t*>(screen_surface->pixels)[(row * 10 + 5) * screen_surface->pitch / 2 + 52 * 6 + 3], white) << row;
     EXPECT_EQ(static_cast<uint16_t*>(screen_surface->pixels)[5 * screen_surface->pitch / 2 + 53 * 6 + 1], white);
-    SDL_Quit();
-    screen_surface = nullptr;
+    test_screen::close();
 }

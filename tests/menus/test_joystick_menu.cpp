@@ -4,35 +4,16 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "input/mapping.h"
+#include "input/key_maps.h"
 #include "menus/joystick_menu.h"
+#include "support/buttons.h"
 
 namespace {
 
-std::vector<uint32_t> script;
-size_t script_next = 0;
-uint32_t script_time = 0;
-bool script_exhausted = false;
-
-// Each reading comes 200 ms after the last, so every one of them acts.
-bool scripted_buttons(HostButtons& out) {
-    script_time += 200000;
-    out.time_us = script_time;
-    if (script_next < script.size()) {
-        out.buttons = script[script_next++];
-    } else {
-        script_exhausted = true;
-        out.buttons = BUTTON_Y;  // leave, and let the test fail on it
-    }
-    return out.buttons != 0;
-}
-
-int run_with(std::vector<uint32_t> buttons) {
-    script = std::move(buttons);
-    script_next = 0;
-    script_exhausted = false;
+int run_with(std::vector<test_buttons::Step> buttons) {
+    test_buttons::play(std::move(buttons));
     const int result = run_joystick_menu();
-    EXPECT_FALSE(script_exhausted);
+    EXPECT_FALSE(test_buttons::script().exhausted);
     return result;
 }
 
@@ -41,9 +22,8 @@ protected:
     void SetUp() override {
         std::memset(&app_state.input, 0, sizeof app_state.input);
         set_joystick_defaults();
-        joystick_menu_read_buttons = scripted_buttons;
     }
-    void TearDown() override { joystick_menu_read_buttons = read_host_buttons; }
+    void TearDown() override { test_buttons::stop(); }
 };
 
 }  // namespace

@@ -14,38 +14,19 @@
 
 #include "app/app_state.h"
 #include "input/bixmor.h"
-#include "input/mapping.h"
+#include "input/key_maps.h"
 #include "input/mapping_files.h"
 #include "menus/keyboard_menu.h"
+#include "support/buttons.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint32_t> script;
-size_t script_next = 0;
-uint32_t script_time = 0;
-bool script_exhausted = false;
-
-// Each reading comes 200 ms after the last, so every one of them acts.
-bool scripted_buttons(HostButtons& out) {
-    script_time += 200000;
-    out.time_us = script_time;
-    if (script_next < script.size()) {
-        out.buttons = script[script_next++];
-    } else {
-        script_exhausted = true;
-        out.buttons = BUTTON_Y;  // leave, and let the test fail on it
-    }
-    return out.buttons != 0;
-}
-
-void run_with(std::vector<uint32_t> buttons) {
-    script = std::move(buttons);
-    script_next = 0;
-    script_exhausted = false;
+void run_with(std::vector<test_buttons::Step> buttons) {
+    test_buttons::play(std::move(buttons));
     run_keyboard_menu();
-    EXPECT_FALSE(script_exhausted);
+    EXPECT_FALSE(test_buttons::script().exhausted);
 }
 
 std::string read_file(const fs::path& path) {
@@ -67,7 +48,6 @@ protected:
         keyboard_cursor = 17;
         edited_map = UNASSIGNED;
         bixmor_reset_state();
-        keyboard_menu_read_buttons = scripted_buttons;
         char pattern[] = "/tmp/zen_kbd_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         home = pattern;
@@ -77,7 +57,7 @@ protected:
         std::snprintf(app_state.game_name, sizeof app_state.game_name, "Racer");
     }
     void TearDown() override {
-        keyboard_menu_read_buttons = read_host_buttons;
+        test_buttons::stop();
         fs::remove_all(home);
     }
     fs::path home;

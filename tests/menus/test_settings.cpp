@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "support/screen.h"
 #include "host/buttons.h"
 #include "host/clock.h"
 #include "menus/settings.h"
@@ -31,15 +32,9 @@ void write_file(const fs::path& path, const std::string& text) { std::ofstream(p
 class SettingsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr);
+        test_screen::open();
     }
-    static void TearDownTestSuite() {
-        SDL_Quit();
-        screen_surface = nullptr;
-    }
+    static void TearDownTestSuite() { test_screen::close(); }
 
     void SetUp() override {
         char pattern[] = "/tmp/zen_settings_XXXXXX";
@@ -257,17 +252,17 @@ TEST_F(SettingsTest, MenuEditsWorkingCopyUntilStored) {
     app_state.skip_countdown = 5;
     load_settings_copy();
     settings_cursor = 0;
-    EXPECT_EQ(settings_menu_act(BUTTON_RIGHT), SETTINGS_KEEP);
+    EXPECT_EQ(settings_menu_act(BUTTON_RIGHT), MENU_KEEP);
     EXPECT_EQ(settings_copy.snd_enable, 0);
     // LEFT with UP held is no value step; UP from row 0 wraps to the last row.
-    EXPECT_EQ(settings_menu_act(BUTTON_LEFT | BUTTON_UP), SETTINGS_KEEP);
+    EXPECT_EQ(settings_menu_act(BUTTON_LEFT | BUTTON_UP), MENU_KEEP);
     EXPECT_EQ(settings_copy.snd_enable, 0);
     EXPECT_EQ(settings_cursor, SETTINGS_ROWS - 1);
-    EXPECT_EQ(settings_menu_act(BUTTON_DOWN), SETTINGS_KEEP);
+    EXPECT_EQ(settings_menu_act(BUTTON_DOWN), MENU_KEEP);
     EXPECT_EQ(settings_cursor, 0);
 
     // Y leaves without storing.
-    EXPECT_EQ(settings_menu_act(BUTTON_Y), SETTINGS_LEAVE);
+    EXPECT_EQ(settings_menu_act(BUTTON_Y), MENU_LEAVE);
     EXPECT_EQ(app_state.snd_enable, 1);
     EXPECT_EQ(app_state.skip_countdown, 5);
 
@@ -279,7 +274,7 @@ TEST_F(SettingsTest, MenuEditsWorkingCopyUntilStored) {
     settings_menu_act(BUTTON_RIGHT);
     settings_menu_act(BUTTON_RIGHT);
     EXPECT_EQ(app_state.cpu_clock, 200);
-    EXPECT_EQ(settings_menu_act(BUTTON_SELECT), SETTINGS_LEAVE);
+    EXPECT_EQ(settings_menu_act(BUTTON_SELECT), MENU_LEAVE);
     EXPECT_EQ(app_state.snd_enable, 0);
     EXPECT_EQ(app_state.cpu_clock, 220);
     EXPECT_EQ(app_state.applied_cpu_clock, 220);
@@ -288,7 +283,7 @@ TEST_F(SettingsTest, MenuEditsWorkingCopyUntilStored) {
     // "Back to Menu" stores too.
     settings_cursor = 11;
     settings_copy.vsync = 1;
-    EXPECT_EQ(settings_menu_act(BUTTON_B), SETTINGS_LEAVE);
+    EXPECT_EQ(settings_menu_act(BUTTON_B), MENU_LEAVE);
     EXPECT_EQ(app_state.vsync, 1);
 }
 
@@ -297,7 +292,7 @@ TEST_F(SettingsTest, SaveRowStoresAndWrites) {
     settings_copy.speed_limiter = 0;
     settings_copy.cpu_clock = 250;
     settings_cursor = 9;
-    EXPECT_EQ(settings_menu_act(BUTTON_A), SETTINGS_FORGET);
+    EXPECT_EQ(settings_menu_act(BUTTON_A), MENU_FORGET);
     EXPECT_EQ(app_state.speed_limiter, 0);
     EXPECT_EQ(app_state.applied_cpu_clock, 250);
     const std::string text = read_file(settings_file());
@@ -310,7 +305,7 @@ TEST_F(SettingsTest, RtriggerResetsAndLeaves) {
     app_state.vsync = 1;
     load_settings_copy();
     settings_copy.snd_enable = 0;
-    EXPECT_EQ(settings_menu_act(BUTTON_RTRIGGER | BUTTON_LEFT), SETTINGS_LEAVE);
+    EXPECT_EQ(settings_menu_act(BUTTON_RTRIGGER | BUTTON_LEFT), MENU_LEAVE);
     EXPECT_TRUE(same(current(), Settings{1, 0, 60, 3, 0, 1, 0, 200}));
     EXPECT_TRUE(same(settings_copy, current()));
 }

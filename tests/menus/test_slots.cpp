@@ -17,15 +17,13 @@
 #include "core/Bridge.h"
 #include "menus/menu.h"
 #include "menus/slots.h"
+#include "support/screen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-SDL_Surface* surface_like_screen(int w, int h) {
-    const SDL_PixelFormat* f = screen_surface->format;
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
-}
+using test_screen::surface_like_screen;
 
 uint16_t pixel_at(SDL_Surface* s, int x, int y) {
     return static_cast<uint16_t*>(s->pixels)[y * s->pitch / 2 + x];
@@ -36,10 +34,7 @@ void touch(const fs::path& path, const std::string& bytes = "x") { std::ofstream
 class SlotTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr);
+        test_screen::open();
         work_surface = surface_like_screen(SCREEN_WIDTH, SCREEN_HEIGHT);
         for (SaveSlot& slot : app_state.save_slots) slot.thumbnail = surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
         build_screen_palette();
@@ -51,8 +46,7 @@ protected:
         }
         SDL_FreeSurface(work_surface);
         work_surface = nullptr;
-        SDL_Quit();
-        screen_surface = nullptr;
+        test_screen::close();
     }
 
     void SetUp() override {

@@ -1,0 +1,8 @@
+#pragma once
+// A picked cartridge into the console, and the game's own files after it.
+
+// Loads a cartridge file, or the first cartridge inside a zip archive, names the game
+// after it and reads its files; a failed load keeps the old game's name. 0 on success.
+int load_game(const char* path, bool from_zip);
+// The current game's key map, joystick, cheat and settings files, those that exist.
+void load_game_files();

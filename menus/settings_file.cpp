@@ -1,0 +1,134 @@
+#include "menus/settings_file.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "app/services.h"
+#include "app/text_file.h"
+#include "host/clock.h"
+
+namespace {
+
+constexpr int LINE_SIZE = 512;
+
+// The file's keys in the order they are written.
+struct Key {
+    const char* name;
+    int Settings::*field;
+};
+constexpr Key KEYS[] = {
+    {"hux_cpu_clock", &Settings::cpu_clock},
+    {"bixmor_trans", &Settings::bixmor_trans},
+    {"hux_skip_max_frame", &Settings::skip_max_frame},
+    {"atari_view_fps", &Settings::view_fps},
+    {"atari_snd_enable", &Settings::snd_enable},
+    {"atari_render_mode", &Settings::render_mode},
+    {"atari_vsync", &Settings::vsync},
+    {"atari_speed_limiter", &Settings::speed_limiter},
+};
+
+bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_SIZE); }
+
+void parse_setting(const char* line, Settings& s) {
+    if (line[0] == '#') return;
+    const char* equals = std::strchr(line, '=');
+    if (!equals) return;
+    const size_t key_length = size_t(equals - line);
+    for (const Key& key : KEYS) {
+        if (std::strlen(key.name) == key_length && strncasecmp(line, key.name, key_length) == 0) {
+            s.*key.field = decimal_value(equals + 1);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+Settings current_settings() {
+    Settings s;
+    s.snd_enable = app_state.snd_enable;
+    s.view_fps = app_state.view_fps;
+    s.speed_limiter = app_state.speed_limiter;
+    s.skip_max_frame = app_state.skip_max_frame;
+    s.render_mode = app_state.render_mode;
+    s.bixmor_trans = app_state.bixmor_trans;
+    s.vsync = app_state.vsync;
+    s.cpu_clock = app_state.cpu_clock;
+    return s;
+}
+
+void apply_settings(const Settings& s) {
+    // The audio callback reads this flag on its own thread.
+    __atomic_store_n(&app_state.snd_enable, s.snd_enable, __ATOMIC_RELAXED);
+    app_state.view_fps = s.view_fps;
+    app_state.speed_limiter = s.speed_limiter;
+    app_state.skip_max_frame = s.skip_max_frame;
+    app_state.render_mode = s.render_mode;
+    app_state.bixmor_trans = s.bixmor_trans;
+    app_state.vsync = s.vsync;
+    app_state.cpu_clock = s.cpu_clock;
+}
+
+bool settings_file_path(char* out) { return game_file(out, PATH_LENGTH, "set", "set"); }
+
+void apply_cpu_clock(int mhz) {
+    if (mhz == app_state.applied_cpu_clock) return;
+    set_cpu_clock(mhz);
+    app_state.applied_cpu_clock = mhz;
+}
+
+void reset_settings() {
+    app_state.bixmor_trans = 1;
+    app_state.speed_limiter = 60;
+    __atomic_store_n(&app_state.snd_enable, 1, __ATOMIC_RELAXED);
+    app_state.render_mode = 0;
+    app_state.vsync = 0;
+    app_state.cpu_clock = 200;
+    app_state.screenshot_index = 0;
+    app_state.view_fps = 0;
+    if (app_state.applied_cpu_clock != 200) {
+        set_cpu_clock(200);
+        app_state.applied_cpu_clock = 200;
+    }
+}
+
+int read_settings_file(const char* path) {
+    if (!path || std::strlen(path) >= size_t(PATH_LENGTH)) return 1;
+    struct stat status;
+    if (::stat(path, &status) != 0) return (errno == ENOENT || errno == ENOTDIR) ? 0 : 1;
+    // A folder or device under the name is no settings file, even though it opens.
+    if (!S_ISREG(status.st_mode)) return 1;
+    FILE* file = std::fopen(path, "r");
+    if (!file) return 1;
+    // Parsed into a copy so that a read that fails half-way changes nothing.
+    Settings s = current_settings();
+    char line[LINE_SIZE];
+    while (read_line(file, line)) parse_setting(line, s);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return 1;
+    apply_settings(s);
+    apply_cpu_clock(app_state.cpu_clock);
+    return 0;
+}
+
+void read_game_settings() {
+    char path[PATH_LENGTH];
+    if (settings_file_path(path)) read_settings_file(path);
+}
+
+int write_settings_file() {
+    char path[PATH_LENGTH];
+    if (!settings_file_path(path)) return 1;
+    const Settings s = current_settings();
+    return replace_file(path, "w", [&s](FILE* file) {
+        bool ok = true;
+        for (const Key& key : KEYS) ok = std::fprintf(file, "%s=%d\n", key.name, s.*key.field) > 0 && ok;
+        return ok;
+    });
+}

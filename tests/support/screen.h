@@ -1,0 +1,33 @@
+#pragma once
+// The program's 320x240 16-bit screen on SDL's dummy video driver, for tests that draw.
+#include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
+
+#include <cstdlib>
+
+#include "app/app_state.h"
+
+namespace test_screen {
+
+// Opens video (dummy driver) and the screen into screen_surface; ASSERTs on failure.
+inline void open() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
+    ASSERT_NE(screen_surface, nullptr) << SDL_GetError();
+}
+
+inline void close() {
+    SDL_Quit();
+    screen_surface = nullptr;
+}
+
+// A software surface in the screen's pixel format.
+inline SDL_Surface* surface_like_screen(int width, int height) {
+    const SDL_PixelFormat* f = screen_surface->format;
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+}
+
+}  // namespace test_screen
