@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/screen.h"
 #include "core/Maria.h"
 #include "core/Region.h"
 #include "host/buttons.h"
 
 Font current_font = {FONT_6X10, FONT_WIDTH, FONT_HEIGHT};
 SDL_Surface* current_background;
+
+uint16_t screen_palette[256];
 
 namespace {
 

@@ -17,6 +17,9 @@ void select_font_6x10();
 
 extern SDL_Surface* current_background;
 
+// The console's 256 colours as screen pixels, built by the screen output.
+extern uint16_t screen_palette[256];
+
 uint16_t map_rgb(uint8_t red, uint8_t green, uint8_t blue);
 void flip_screen();
 void blit_surface_at(int x, int y, SDL_Surface* surface);

@@ -14,8 +14,6 @@
 #include "app/services.h"
 #include "input/bixmor.h"
 
-uint16_t screen_palette[256];
-
 namespace {
 
 constexpr int PICTURE_TOP = 8;  // screen row of the first visible line

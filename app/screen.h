@@ -2,7 +2,7 @@
 // The console picture on the screen: palette, presentation, screenshots.
 #include <cstdint>
 
-extern uint16_t screen_palette[256];  // ScreenPalette
+#include "app/graphics.h"  // screen_palette
 
 void build_screen_palette();
 // Whatever drew over the picture: the next frame converts every row again.

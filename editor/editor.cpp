@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "editor/editor_buffer.h"
 #include "input/bixmor.h"
+#include "menus/menu_kit.h"
 
 namespace {
 
@@ -260,10 +261,7 @@ void draw_editor() {
 int editor_leave(const char* path) {
     if (!doc().modified || editor_save_file(path) == 0) return 0;
     // The text stays in memory, still marked as changed; the user must know it isn't written.
-    draw_editor();
-    draw_text(EDITOR_MESSAGE_X, EDITOR_MESSAGE_Y, "Can't save file !", map_rgb(255, 0, 0));
-    flip_screen();
-    SDL_Delay(1000);
+    show_menu_status(draw_editor, EDITOR_MESSAGE_X, EDITOR_MESSAGE_Y, "Can't save file !", COLOUR_FAILURE);
     return 1;
 }
 

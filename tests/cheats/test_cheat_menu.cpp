@@ -58,14 +58,9 @@ void place_matches(int count) {
 class CheatMenu : public CheatHome {
 protected:
     static void SetUpTestSuite() {
-        test_screen::open();
-        preview_surface = test_screen::surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
+        test_screen::open_with_preview();
     }
-    static void TearDownTestSuite() {
-        SDL_FreeSurface(preview_surface);
-        preview_surface = nullptr;
-        test_screen::close();
-    }
+    static void TearDownTestSuite() { test_screen::close(); }
 
     void SetUp() override {
         CheatHome::SetUp();

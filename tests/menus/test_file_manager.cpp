@@ -53,14 +53,9 @@ int sign(int v) { return (v > 0) - (v < 0); }
 class FileManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        test_screen::open();
-        preview_surface = test_screen::surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
+        test_screen::open_with_preview();
     }
-    static void TearDownTestSuite() {
-        SDL_FreeSurface(preview_surface);
-        preview_surface = nullptr;
-        test_screen::close();
-    }
+    static void TearDownTestSuite() { test_screen::close(); }
 
     void SetUp() override {
         char pattern[] = "/tmp/zen_fm_XXXXXX";

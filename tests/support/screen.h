@@ -19,15 +19,24 @@ inline void open() {
     ASSERT_NE(screen_surface, nullptr) << SDL_GetError();
 }
 
-inline void close() {
-    SDL_Quit();
-    screen_surface = nullptr;
-}
-
 // A software surface in the screen's pixel format.
 inline SDL_Surface* surface_like_screen(int width, int height) {
     const SDL_PixelFormat* f = screen_surface->format;
     return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+}
+
+// The screen and the file manager's preview surface.
+inline void open_with_preview() {
+    open();
+    if (screen_surface) preview_surface = surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
+}
+
+// Closes video; frees the preview surface when there is one.
+inline void close() {
+    if (preview_surface) SDL_FreeSurface(preview_surface);
+    preview_surface = nullptr;
+    SDL_Quit();
+    screen_surface = nullptr;
 }
 
 }  // namespace test_screen
