@@ -16,6 +16,7 @@
 #include "app/screen.h"
 #include "core/Maria.h"
 #include "core/Region.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -134,18 +135,16 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& data) {
 
 class Graphics : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    static void SetUpTestSuite() { test_screen::open(); }
+    static void TearDownTestSuite() {
+        if (own_work) SDL_FreeSurface(own_work);
+        own_work = nullptr;
+        work_surface = nullptr;
+        test_screen::close();
     }
 
     void SetUp() override {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-            ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        }
-        screen_surface = SDL_GetVideoSurface();
-        if (!screen_surface) screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr) << SDL_GetError();
+        ASSERT_NE(screen_surface, nullptr);
         ASSERT_EQ(screen_surface->format->BitsPerPixel, 16);
         if (!own_work) own_work = surface_like_screen(SCREEN_WIDTH, SCREEN_HEIGHT);
         work_surface = own_work;
