@@ -139,7 +139,6 @@ MenuResult row_action(int row, int direction, int step) {
     }
 }
 
-
 void draw_import_view() {
     draw_help_background();
     for (int k = 0; k < IMPORT_VIEW_ROWS; ++k) {

@@ -12,9 +12,6 @@
 #include "menus/menu.h"
 #include "menus/slots.h"
 
-
-
-
 int (*mapping_run_menu)() = run_main_menu;
 
 namespace {
@@ -66,8 +63,6 @@ void clear_event_flags() {
     std::memset(key_released, 0, sizeof key_released);
     release_pending = false;
 }
-
-
 
 void run_auto_fire(uint32_t stamp) {
     if (!app_state.auto_fire_enabled) return;
@@ -260,11 +255,6 @@ void run_hotkey(int code) {
     default: break;
     }
 }
-
-
-
-
-
 
 void clear_console_input() {
     release_all_input();

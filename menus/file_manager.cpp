@@ -9,14 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/graphics.h"
-#include "input/bixmor.h"
 #include "app/services.h"
 #include "cheats/cheats.h"
+#include "input/bixmor.h"
 #include "input/mapping_files.h"
 #include "menus/game_loader.h"
 #include "menus/menu_kit.h"
@@ -62,9 +61,6 @@ constexpr NamedType EXTENSION_TYPES[] = {
 };
 
 char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-
-
 
 StartGroup group_of(FileType type) {
     switch (type) {
@@ -188,7 +184,6 @@ FileType file_type_of(const char* name) {
     return FILE_OTHER;
 }
 
-
 void list_directory(const char* path) {
     std::memset(entries, 0, sizeof entries);
     std::memset(entry_order, 0, sizeof entry_order);
@@ -225,7 +220,6 @@ void list_directory(const char* path) {
     closedir(dir);
     sort_entries(entries, entry_order, top ? 0 : 1, entry_count);
 }
-
 
 void clamp_browser_window() {
     if (browser_cursor > entry_count - 1) browser_cursor = entry_count - 1;
@@ -475,7 +469,6 @@ int run_file_manager(FileType type) {
     wait_host_release();
     return result;
 }
-
 
 void reset_file_manager() {
     start_dirs_set = false;

@@ -27,11 +27,6 @@ constexpr int MESSAGE_X = 170, MESSAGE_Y = 110;
 constexpr int MIN_CLOCK = 200, MAX_CLOCK = 430, CLOCK_STEP = 10;
 constexpr int MAX_SPEED = 60, MAX_SKIP = 25;
 
-
-
-
-
-
 void toggle(int& value) { value = value ? 0 : 1; }
 
 const char* yes_no(int value) { return value ? "yes" : "no"; }
@@ -123,12 +118,6 @@ MenuResult row_action(int row, int direction) {
 }
 
 }  // namespace
-
-
-
-
-
-
 
 void step_setting(Settings& s, int row, int direction) {
     switch (row) {
