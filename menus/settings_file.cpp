@@ -16,20 +16,22 @@ namespace {
 
 constexpr int LINE_SIZE = 512;
 
-// The file's keys in the order they are written.
+// The file's keys in the order they are written, with the field each one fills in
+// the menu's copy and in AppState.
 struct Key {
     const char* name;
     int Settings::*field;
+    int AppState::*app_field;
 };
 constexpr Key KEYS[] = {
-    {"hux_cpu_clock", &Settings::cpu_clock},
-    {"bixmor_trans", &Settings::bixmor_trans},
-    {"hux_skip_max_frame", &Settings::skip_max_frame},
-    {"atari_view_fps", &Settings::view_fps},
-    {"atari_snd_enable", &Settings::snd_enable},
-    {"atari_render_mode", &Settings::render_mode},
-    {"atari_vsync", &Settings::vsync},
-    {"atari_speed_limiter", &Settings::speed_limiter},
+    {"hux_cpu_clock", &Settings::cpu_clock, &AppState::cpu_clock},
+    {"bixmor_trans", &Settings::bixmor_trans, &AppState::bixmor_trans},
+    {"hux_skip_max_frame", &Settings::skip_max_frame, &AppState::skip_max_frame},
+    {"atari_view_fps", &Settings::view_fps, &AppState::view_fps},
+    {"atari_snd_enable", &Settings::snd_enable, &AppState::snd_enable},
+    {"atari_render_mode", &Settings::render_mode, &AppState::render_mode},
+    {"atari_vsync", &Settings::vsync, &AppState::vsync},
+    {"atari_speed_limiter", &Settings::speed_limiter, &AppState::speed_limiter},
 };
 
 bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_SIZE); }
@@ -50,28 +52,15 @@ void parse_setting(const char* line, Settings& s) {
 }  // namespace
 
 Settings current_settings() {
-    Settings s;
-    s.snd_enable = app_state.snd_enable;
-    s.view_fps = app_state.view_fps;
-    s.speed_limiter = app_state.speed_limiter;
-    s.skip_max_frame = app_state.skip_max_frame;
-    s.render_mode = app_state.render_mode;
-    s.bixmor_trans = app_state.bixmor_trans;
-    s.vsync = app_state.vsync;
-    s.cpu_clock = app_state.cpu_clock;
+    Settings s{};
+    for (const Key& key : KEYS) s.*key.field = app_state.*key.app_field;
     return s;
 }
 
 void apply_settings(const Settings& s) {
-    // The audio callback reads this flag on its own thread.
-    __atomic_store_n(&app_state.snd_enable, s.snd_enable, __ATOMIC_RELAXED);
-    app_state.view_fps = s.view_fps;
-    app_state.speed_limiter = s.speed_limiter;
-    app_state.skip_max_frame = s.skip_max_frame;
-    app_state.render_mode = s.render_mode;
-    app_state.bixmor_trans = s.bixmor_trans;
-    app_state.vsync = s.vsync;
-    app_state.cpu_clock = s.cpu_clock;
+    // The audio callback reads snd_enable on its own thread; the others take the same store.
+    for (const Key& key : KEYS)
+        __atomic_store_n(&(app_state.*key.app_field), s.*key.field, __ATOMIC_RELAXED);
 }
 
 bool settings_file_path(char* out) { return game_file(out, PATH_LENGTH, "set", "set"); }
