@@ -3,7 +3,6 @@
 #include <SDL/SDL.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "app/app_state.h"
 #include "app/audio.h"
