@@ -16,26 +16,28 @@ uint8_t opcode;
 uint32_t cycles;
 uint16_t address;
 
-// Base cycles; 0 marks the undefined opcodes.
+// Base cycles of every opcode, the undocumented ones and the jams included.
 const uint8_t CYCLE_TABLE[256] = {
     //  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F
-    7, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 0, 4, 6, 0,  // 0
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 1
-    6, 6, 0, 0, 3, 3, 5, 0, 4, 2, 2, 0, 4, 4, 6, 0,  // 2
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 3
-    6, 6, 0, 0, 0, 3, 5, 0, 3, 2, 2, 0, 3, 4, 6, 0,  // 4
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 5
-    6, 6, 0, 0, 0, 3, 5, 0, 4, 2, 2, 0, 5, 4, 6, 0,  // 6
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // 7
-    0, 6, 0, 0, 3, 3, 3, 0, 2, 0, 2, 0, 4, 4, 4, 0,  // 8
-    2, 6, 0, 0, 4, 4, 4, 0, 2, 5, 2, 0, 0, 5, 0, 0,  // 9
-    2, 6, 2, 0, 3, 3, 3, 0, 2, 2, 2, 0, 4, 4, 4, 0,  // A
-    2, 5, 0, 0, 4, 4, 4, 0, 2, 4, 2, 0, 4, 4, 4, 0,  // B
-    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // C
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // D
-    2, 6, 0, 0, 3, 3, 5, 0, 2, 2, 2, 0, 4, 4, 6, 0,  // E
-    2, 5, 0, 0, 0, 4, 6, 0, 2, 4, 0, 0, 0, 4, 7, 0,  // F
+    7, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6,  // 0
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 1
+    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6,  // 2
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 3
+    6, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6,  // 4
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 5
+    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6,  // 6
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 7
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // 8
+    2, 6, 2, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5,  // 9
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // A
+    2, 5, 2, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4,  // B
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // C
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // D
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // E
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // F
 };
+
+bool jammed;
 
 namespace {
 
@@ -147,11 +149,12 @@ template <class F> inline void izy_r() {
     page_penalty(base);
 }
 
-// The pointer's high byte comes from p + 1 with a full carry. (PC moves past the
-// operand here; JMP replaces it anyway.)
+// The pointer's high byte comes from the same page as its low byte: JMP ($12FF)
+// reads $12FF and $1200, as the chip does. (PC moves past the operand here; JMP
+// replaces it anyway.)
 template <class F> inline void ind() {
     uint16_t ptr = F::word();
-    address = read16(ptr);
+    address = uint16_t(rd(ptr) | (rd(uint16_t((ptr & 0xFF00) | uint8_t(ptr + 1))) << 8));
 }
 
 // ---- operations on the effective address -----------------------------------
@@ -173,17 +176,15 @@ inline void bit() {
                 ((a & m) ? 0 : FLAG_Z));
 }
 
-inline void compare(uint8_t reg) {
-    uint8_t m = rd(address);
+inline void compare_with(uint8_t reg, uint8_t m) {
     set_flag(FLAG_C, reg >= m);
     set_nz(uint8_t(reg - m));
 }
-inline void cmp() { compare(a); }
-inline void cpx() { compare(x); }
-inline void cpy() { compare(y); }
+inline void cmp() { compare_with(a, rd(address)); }
+inline void cpx() { compare_with(x, rd(address)); }
+inline void cpy() { compare_with(y, rd(address)); }
 
-inline void adc() {
-    unsigned m = rd(address);
+inline void add(unsigned m) {
     unsigned c = p & FLAG_C;
     if (!(p & FLAG_D)) {
         unsigned sum = a + m + c;
@@ -199,7 +200,7 @@ inline void adc() {
         ++hi;
     }
     // Z looks at the plain binary sum, N and V at the uncorrected high digit.
-    set_flag(FLAG_Z, a + m + c == 0);
+    set_flag(FLAG_Z, uint8_t(a + m + c) == 0);
     set_flag(FLAG_N, hi & 0x08);
     set_flag(FLAG_V, (~(a ^ m) & (a ^ (hi << 4))) & 0x80);
     if (hi > 9) {
@@ -211,8 +212,7 @@ inline void adc() {
     a = uint8_t((hi << 4) + (lo & 0x0F));
 }
 
-inline void sbc() {
-    unsigned m = rd(address);
+inline void subtract(unsigned m) {
     unsigned b = (p & FLAG_C) ? 0 : 1;
     int d = int(a) - int(m) - int(b);
     // Flags are binary ones in both modes.
@@ -223,15 +223,16 @@ inline void sbc() {
         a = uint8_t(d);
         return;
     }
-    uint16_t lo = uint16_t((a & 0x0F) - (m & 0x0F) - b);
-    uint16_t hi = uint16_t((a >> 4) - (m >> 4));
-    if (lo >= 10) {
-        lo -= 6;
-        --hi;
-    }
-    if (hi >= 10) hi -= 6;
-    a = uint8_t((hi << 4) + (lo & 0x0F));
+    // A digit is corrected only when it borrowed, whatever it held before.
+    int lo = int(a & 0x0F) - int(m & 0x0F) - int(b);
+    if (lo < 0) lo = ((lo - 6) & 0x0F) - 0x10;
+    int r = int(a & 0xF0) - int(m & 0xF0) + lo;
+    if (r < 0) r -= 0x60;
+    a = uint8_t(r);
 }
+
+inline void adc() { add(rd(address)); }
+inline void sbc() { subtract(rd(address)); }
 
 // Shifts and rotates, shared by the accumulator and memory forms.
 inline uint8_t do_asl(uint8_t v) {
@@ -269,6 +270,39 @@ inline uint8_t do_dec(uint8_t v) {
     return v;
 }
 
+// The undocumented read-modify-write group: a shift or step on memory, then an
+// accumulator operation on the byte written.
+inline uint8_t do_slo(uint8_t v) {
+    v = do_asl(v);
+    set_nz(a |= v);
+    return v;
+}
+inline uint8_t do_rla(uint8_t v) {
+    v = do_rol(v);
+    set_nz(a &= v);
+    return v;
+}
+inline uint8_t do_sre(uint8_t v) {
+    v = do_lsr(v);
+    set_nz(a ^= v);
+    return v;
+}
+inline uint8_t do_rra(uint8_t v) {
+    v = do_ror(v);
+    add(v);
+    return v;
+}
+inline uint8_t do_dcp(uint8_t v) {
+    --v;
+    compare_with(a, v);
+    return v;
+}
+inline uint8_t do_isc(uint8_t v) {
+    ++v;
+    subtract(v);
+    return v;
+}
+
 template <uint8_t (*F)(uint8_t)>
 inline void modify() {
     wr(address, F(rd(address)));
@@ -285,8 +319,77 @@ inline void rol() { modify<do_rol>(); }
 inline void ror() { modify<do_ror>(); }
 inline void inc() { modify<do_inc>(); }
 inline void dec() { modify<do_dec>(); }
+inline void slo() { modify<do_slo>(); }
+inline void rla() { modify<do_rla>(); }
+inline void sre() { modify<do_sre>(); }
+inline void rra() { modify<do_rra>(); }
+inline void dcp() { modify<do_dcp>(); }
+inline void isc() { modify<do_isc>(); }
 
 inline void jmp() { pc = address; }
+
+// ---- the other undocumented operations ----------------------------------------
+
+inline void sax() { wr(address, uint8_t(a & x)); }
+inline void lax() { set_nz(a = x = rd(address)); }
+inline void las() { set_nz(a = x = s = uint8_t(rd(address) & s)); }
+
+// The NOPs with an operand read it: the read may have side effects (the timer).
+inline void nop_read() { (void)rd(address); }
+
+inline void anc() {
+    set_nz(a &= rd(address));
+    set_flag(FLAG_C, a & 0x80);
+}
+
+inline void alr() { a = do_lsr(uint8_t(a & rd(address))); }
+
+inline void arr() {
+    const uint8_t t = uint8_t(a & rd(address));
+    a = uint8_t((t >> 1) | ((p & FLAG_C) ? 0x80 : 0));
+    set_nz(a);
+    if (!(p & FLAG_D)) {
+        set_flag(FLAG_C, a & 0x40);
+        set_flag(FLAG_V, ((a >> 6) ^ (a >> 5)) & 1);
+        return;
+    }
+    // In decimal mode the halves of the AND are corrected as by an addition.
+    set_flag(FLAG_V, (t ^ a) & 0x40);
+    if ((t & 0x0F) + (t & 0x01) > 0x05) a = uint8_t((a & 0xF0) | ((a + 0x06) & 0x0F));
+    const bool carry = (t & 0xF0) + (t & 0x10) > 0x50;
+    if (carry) a = uint8_t(a + 0x60);
+    set_flag(FLAG_C, carry);
+}
+
+// The unstable two: the chip's "magic" constant is 0x00 for ANE and 0xFF for LXA.
+inline void ane() { set_nz(a = uint8_t(a & x & rd(address))); }
+inline void lxa() { set_nz(a = x = rd(address)); }
+
+inline void sbx() {
+    const uint8_t m = rd(address);
+    const uint8_t ax = uint8_t(a & x);
+    set_flag(FLAG_C, ax >= m);
+    set_nz(x = uint8_t(ax - m));
+}
+
+// SHA, SHX, SHY and TAS store a register ANDed with the base address's high byte
+// plus one; when the index carries into the next page, the stored value is also
+// the high byte of the address written.
+inline void store_and_high(uint16_t base, uint8_t index, uint8_t value) {
+    uint16_t target = uint16_t(base + index);
+    const uint8_t v = uint8_t(value & ((base >> 8) + 1));
+    if ((base ^ target) & 0xFF00) target = uint16_t((v << 8) | (target & 0xFF));
+    wr(target, v);
+}
+
+template <class F> void sha_aby() { store_and_high(F::word(), y, uint8_t(a & x)); }
+template <class F> void sha_izy() { store_and_high(read16_zp(F::byte()), y, uint8_t(a & x)); }
+template <class F> void shx_aby() { store_and_high(F::word(), y, x); }
+template <class F> void shy_abx() { store_and_high(F::word(), x, y); }
+template <class F> void tas_aby() {
+    s = uint8_t(a & x);
+    store_and_high(F::word(), y, s);
+}
 
 // ---- implied instructions ---------------------------------------------------
 
@@ -309,10 +412,15 @@ void clv() { p &= uint8_t(~FLAG_V); }
 void cld() { p &= uint8_t(~FLAG_D); }
 void sed() { p |= FLAG_D; }
 
+// B and bit 5 are no flip-flops of the chip: they appear only in the pushed
+// copy, set by PHP and BRK, B clear from an interrupt. P keeps bit 5 set and B
+// clear, whatever is pulled.
+inline uint8_t pulled_status(uint8_t v) { return uint8_t((v & ~(FLAG_B | FLAG_U)) | FLAG_U); }
+
 void pha() { push(a); }
-void php() { push(p); }
+void php() { push(uint8_t(p | FLAG_B | FLAG_U)); }
 void pla() { set_nz(a = pull()); }
-void plp() { p = pull(); }
+void plp() { p = pulled_status(pull()); }
 
 template <class F>
 void jsr() {
@@ -330,7 +438,7 @@ void rts() {
 }
 
 void rti() {
-    p = pull();
+    p = pulled_status(pull());
     uint16_t lo = pull();
     uint16_t hi = pull();
     pc = uint16_t((hi << 8) | lo);
@@ -338,16 +446,21 @@ void rti() {
 
 void brk() {
     ++pc;
-    p |= FLAG_B;
     push(uint8_t(pc >> 8));
     push(uint8_t(pc));
-    push(p);
+    push(uint8_t(p | FLAG_B | FLAG_U));
     p |= FLAG_I;
     pc = vector(0xFFFE);
 }
 
 void nop() {}
-void und() {}
+
+// The chip stops on the opcode until the next reset: executing it again keeps
+// it there, and the time goes on passing for the rest of the machine.
+void jam() {
+    --pc;
+    jammed = true;
+}
 
 // Taken branches cost one cycle more, two when they land on another page.
 template <class F, uint8_t FLAG, bool WHEN_SET>
@@ -378,96 +491,97 @@ template <class F> constexpr Handler BEQ = branch<F, FLAG_Z, true>;
 constexpr Handler ASL_A = accumulator<do_asl>, LSR_A = accumulator<do_lsr>;
 constexpr Handler ROL_A = accumulator<do_rol>, ROR_A = accumulator<do_ror>;
 
-// One table per way of fetching operands, from the one matrix.
+// One table per way of fetching operands, from the one matrix. Reads pay for a
+// page crossing ("_r" modes); stores and read-modify-write never do.
 template <class F>
 constexpr Handler HANDLERS[256] = {
     // 0x00
-    brk,                op<izx<F>, ora>,    und,                und,
-    und,                op<zp<F>, ora>,     op<zp<F>, asl>,     und,
-    php,                op<imm, ora>,       ASL_A,              und,
-    und,                op<abs_<F>, ora>,   op<abs_<F>, asl>,   und,
+    brk,                op<izx<F>, ora>,    jam,                op<izx<F>, slo>,
+    op<zp<F>, nop_read>, op<zp<F>, ora>,    op<zp<F>, asl>,     op<zp<F>, slo>,
+    php,                op<imm, ora>,       ASL_A,              op<imm, anc>,
+    op<abs_<F>, nop_read>, op<abs_<F>, ora>, op<abs_<F>, asl>,  op<abs_<F>, slo>,
     // 0x10
-    BPL<F>,             op<izy_r<F>, ora>,  und,                und,
-    und,                op<zpx<F>, ora>,    op<zpx<F>, asl>,    und,
-    clc,                op<aby_r<F>, ora>,  und,                und,
-    und,                op<abx_r<F>, ora>,  op<abx<F>, asl>,    und,
+    BPL<F>,             op<izy_r<F>, ora>,  jam,                op<izy<F>, slo>,
+    op<zpx<F>, nop_read>, op<zpx<F>, ora>,  op<zpx<F>, asl>,    op<zpx<F>, slo>,
+    clc,                op<aby_r<F>, ora>,  nop,                op<aby<F>, slo>,
+    op<abx_r<F>, nop_read>, op<abx_r<F>, ora>, op<abx<F>, asl>, op<abx<F>, slo>,
     // 0x20
-    jsr<F>,             op<izx<F>, and_>,   und,                und,
-    op<zp<F>, bit>,     op<zp<F>, and_>,    op<zp<F>, rol>,     und,
-    plp,                op<imm, and_>,      ROL_A,              und,
-    op<abs_<F>, bit>,   op<abs_<F>, and_>,  op<abs_<F>, rol>,   und,
+    jsr<F>,             op<izx<F>, and_>,   jam,                op<izx<F>, rla>,
+    op<zp<F>, bit>,     op<zp<F>, and_>,    op<zp<F>, rol>,     op<zp<F>, rla>,
+    plp,                op<imm, and_>,      ROL_A,              op<imm, anc>,
+    op<abs_<F>, bit>,   op<abs_<F>, and_>,  op<abs_<F>, rol>,   op<abs_<F>, rla>,
     // 0x30
-    BMI<F>,             op<izy_r<F>, and_>, und,                und,
-    und,                op<zpx<F>, and_>,   op<zpx<F>, rol>,    und,
-    sec,                op<aby_r<F>, and_>, und,                und,
-    und,                op<abx_r<F>, and_>, op<abx<F>, rol>,    und,
+    BMI<F>,             op<izy_r<F>, and_>, jam,                op<izy<F>, rla>,
+    op<zpx<F>, nop_read>, op<zpx<F>, and_>, op<zpx<F>, rol>,    op<zpx<F>, rla>,
+    sec,                op<aby_r<F>, and_>, nop,                op<aby<F>, rla>,
+    op<abx_r<F>, nop_read>, op<abx_r<F>, and_>, op<abx<F>, rol>, op<abx<F>, rla>,
     // 0x40
-    rti,                op<izx<F>, eor>,    und,                und,
-    und,                op<zp<F>, eor>,     op<zp<F>, lsr>,     und,
-    pha,                op<imm, eor>,       LSR_A,              und,
-    op<abs_<F>, jmp>,   op<abs_<F>, eor>,   op<abs_<F>, lsr>,   und,
+    rti,                op<izx<F>, eor>,    jam,                op<izx<F>, sre>,
+    op<zp<F>, nop_read>, op<zp<F>, eor>,    op<zp<F>, lsr>,     op<zp<F>, sre>,
+    pha,                op<imm, eor>,       LSR_A,              op<imm, alr>,
+    op<abs_<F>, jmp>,   op<abs_<F>, eor>,   op<abs_<F>, lsr>,   op<abs_<F>, sre>,
     // 0x50
-    BVC<F>,             op<izy_r<F>, eor>,  und,                und,
-    und,                op<zpx<F>, eor>,    op<zpx<F>, lsr>,    und,
-    cli,                op<aby_r<F>, eor>,  und,                und,
-    und,                op<abx_r<F>, eor>,  op<abx<F>, lsr>,    und,
+    BVC<F>,             op<izy_r<F>, eor>,  jam,                op<izy<F>, sre>,
+    op<zpx<F>, nop_read>, op<zpx<F>, eor>,  op<zpx<F>, lsr>,    op<zpx<F>, sre>,
+    cli,                op<aby_r<F>, eor>,  nop,                op<aby<F>, sre>,
+    op<abx_r<F>, nop_read>, op<abx_r<F>, eor>, op<abx<F>, lsr>, op<abx<F>, sre>,
     // 0x60
-    rts,                op<izx<F>, adc>,    und,                und,
-    und,                op<zp<F>, adc>,     op<zp<F>, ror>,     und,
-    pla,                op<imm, adc>,       ROR_A,              und,
-    op<ind<F>, jmp>,    op<abs_<F>, adc>,   op<abs_<F>, ror>,   und,
+    rts,                op<izx<F>, adc>,    jam,                op<izx<F>, rra>,
+    op<zp<F>, nop_read>, op<zp<F>, adc>,    op<zp<F>, ror>,     op<zp<F>, rra>,
+    pla,                op<imm, adc>,       ROR_A,              op<imm, arr>,
+    op<ind<F>, jmp>,    op<abs_<F>, adc>,   op<abs_<F>, ror>,   op<abs_<F>, rra>,
     // 0x70
-    BVS<F>,             op<izy_r<F>, adc>,  und,                und,
-    und,                op<zpx<F>, adc>,    op<zpx<F>, ror>,    und,
-    sei,                op<aby_r<F>, adc>,  und,                und,
-    und,                op<abx_r<F>, adc>,  op<abx<F>, ror>,    und,
+    BVS<F>,             op<izy_r<F>, adc>,  jam,                op<izy<F>, rra>,
+    op<zpx<F>, nop_read>, op<zpx<F>, adc>,  op<zpx<F>, ror>,    op<zpx<F>, rra>,
+    sei,                op<aby_r<F>, adc>,  nop,                op<aby<F>, rra>,
+    op<abx_r<F>, nop_read>, op<abx_r<F>, adc>, op<abx<F>, ror>, op<abx<F>, rra>,
     // 0x80
-    und,                op<izx<F>, sta>,    und,                und,
-    op<zp<F>, sty>,     op<zp<F>, sta>,     op<zp<F>, stx>,     und,
-    dey,                und,                txa,                und,
-    op<abs_<F>, sty>,   op<abs_<F>, sta>,   op<abs_<F>, stx>,   und,
+    op<imm, nop_read>,  op<izx<F>, sta>,    op<imm, nop_read>,  op<izx<F>, sax>,
+    op<zp<F>, sty>,     op<zp<F>, sta>,     op<zp<F>, stx>,     op<zp<F>, sax>,
+    dey,                op<imm, nop_read>,  txa,                op<imm, ane>,
+    op<abs_<F>, sty>,   op<abs_<F>, sta>,   op<abs_<F>, stx>,   op<abs_<F>, sax>,
     // 0x90
-    BCC<F>,             op<izy<F>, sta>,    und,                und,
-    op<zpx<F>, sty>,    op<zpx<F>, sta>,    op<zpy<F>, stx>,    und,
-    tya,                op<aby<F>, sta>,    txs,                und,
-    und,                op<abx<F>, sta>,    und,                und,
+    BCC<F>,             op<izy<F>, sta>,    jam,                sha_izy<F>,
+    op<zpx<F>, sty>,    op<zpx<F>, sta>,    op<zpy<F>, stx>,    op<zpy<F>, sax>,
+    tya,                op<aby<F>, sta>,    txs,                tas_aby<F>,
+    shy_abx<F>,         op<abx<F>, sta>,    shx_aby<F>,         sha_aby<F>,
     // 0xA0
-    op<imm, ldy>,       op<izx<F>, lda>,    op<imm, ldx>,       und,
-    op<zp<F>, ldy>,     op<zp<F>, lda>,     op<zp<F>, ldx>,     und,
-    tay,                op<imm, lda>,       tax,                und,
-    op<abs_<F>, ldy>,   op<abs_<F>, lda>,   op<abs_<F>, ldx>,   und,
+    op<imm, ldy>,       op<izx<F>, lda>,    op<imm, ldx>,       op<izx<F>, lax>,
+    op<zp<F>, ldy>,     op<zp<F>, lda>,     op<zp<F>, ldx>,     op<zp<F>, lax>,
+    tay,                op<imm, lda>,       tax,                op<imm, lxa>,
+    op<abs_<F>, ldy>,   op<abs_<F>, lda>,   op<abs_<F>, ldx>,   op<abs_<F>, lax>,
     // 0xB0
-    BCS<F>,             op<izy_r<F>, lda>,  und,                und,
-    op<zpx<F>, ldy>,    op<zpx<F>, lda>,    op<zpy<F>, ldx>,    und,
-    clv,                op<aby_r<F>, lda>,  tsx,                und,
-    op<abx_r<F>, ldy>,  op<abx_r<F>, lda>,  op<aby_r<F>, ldx>,  und,
+    BCS<F>,             op<izy_r<F>, lda>,  jam,                op<izy_r<F>, lax>,
+    op<zpx<F>, ldy>,    op<zpx<F>, lda>,    op<zpy<F>, ldx>,    op<zpy<F>, lax>,
+    clv,                op<aby_r<F>, lda>,  tsx,                op<aby_r<F>, las>,
+    op<abx_r<F>, ldy>,  op<abx_r<F>, lda>,  op<aby_r<F>, ldx>,  op<aby_r<F>, lax>,
     // 0xC0
-    op<imm, cpy>,       op<izx<F>, cmp>,    und,                und,
-    op<zp<F>, cpy>,     op<zp<F>, cmp>,     op<zp<F>, dec>,     und,
-    iny,                op<imm, cmp>,       dex,                und,
-    op<abs_<F>, cpy>,   op<abs_<F>, cmp>,   op<abs_<F>, dec>,   und,
+    op<imm, cpy>,       op<izx<F>, cmp>,    op<imm, nop_read>,  op<izx<F>, dcp>,
+    op<zp<F>, cpy>,     op<zp<F>, cmp>,     op<zp<F>, dec>,     op<zp<F>, dcp>,
+    iny,                op<imm, cmp>,       dex,                op<imm, sbx>,
+    op<abs_<F>, cpy>,   op<abs_<F>, cmp>,   op<abs_<F>, dec>,   op<abs_<F>, dcp>,
     // 0xD0
-    BNE<F>,             op<izy_r<F>, cmp>,  und,                und,
-    und,                op<zpx<F>, cmp>,    op<zpx<F>, dec>,    und,
-    cld,                op<aby_r<F>, cmp>,  und,                und,
-    und,                op<abx_r<F>, cmp>,  op<abx<F>, dec>,    und,
+    BNE<F>,             op<izy_r<F>, cmp>,  jam,                op<izy<F>, dcp>,
+    op<zpx<F>, nop_read>, op<zpx<F>, cmp>,  op<zpx<F>, dec>,    op<zpx<F>, dcp>,
+    cld,                op<aby_r<F>, cmp>,  nop,                op<aby<F>, dcp>,
+    op<abx_r<F>, nop_read>, op<abx_r<F>, cmp>, op<abx<F>, dec>, op<abx<F>, dcp>,
     // 0xE0
-    op<imm, cpx>,       op<izx<F>, sbc>,    und,                und,
-    op<zp<F>, cpx>,     op<zp<F>, sbc>,     op<zp<F>, inc>,     und,
-    inx,                op<imm, sbc>,       nop,                und,
-    op<abs_<F>, cpx>,   op<abs_<F>, sbc>,   op<abs_<F>, inc>,   und,
+    op<imm, cpx>,       op<izx<F>, sbc>,    op<imm, nop_read>,  op<izx<F>, isc>,
+    op<zp<F>, cpx>,     op<zp<F>, sbc>,     op<zp<F>, inc>,     op<zp<F>, isc>,
+    inx,                op<imm, sbc>,       nop,                op<imm, sbc>,
+    op<abs_<F>, cpx>,   op<abs_<F>, sbc>,   op<abs_<F>, inc>,   op<abs_<F>, isc>,
     // 0xF0
-    BEQ<F>,             op<izy_r<F>, sbc>,  und,                und,
-    und,                op<zpx<F>, sbc>,    op<zpx<F>, inc>,    und,
-    sed,                op<aby_r<F>, sbc>,  und,                und,
-    und,                op<abx_r<F>, sbc>,  op<abx<F>, inc>,    und,
+    BEQ<F>,             op<izy_r<F>, sbc>,  jam,                op<izy<F>, isc>,
+    op<zpx<F>, nop_read>, op<zpx<F>, sbc>,  op<zpx<F>, inc>,    op<zpx<F>, isc>,
+    sed,                op<aby_r<F>, sbc>,  nop,                op<aby<F>, isc>,
+    op<abx_r<F>, nop_read>, op<abx_r<F>, sbc>, op<abx<F>, inc>, op<abx<F>, isc>,
 };
 
+// The pushed copy has B clear: that is how a handler tells an interrupt from BRK.
 inline uint32_t interrupt(uint16_t vector_address) {
     push(uint8_t(pc >> 8));
     push(uint8_t(pc));
-    p &= uint8_t(~FLAG_B);
-    push(p);
+    push(uint8_t((p & ~FLAG_B) | FLAG_U));
     p |= FLAG_I;
     pc = vector(vector_address);
     return 7;
@@ -486,6 +600,7 @@ __attribute__((noinline)) uint32_t execute_through_bus() {
 uint32_t reset() {
     p = FLAG_U | FLAG_I | FLAG_Z;
     pc = vector(0xFFFC);
+    jammed = false;
     return 6;
 }
 
@@ -498,10 +613,14 @@ uint32_t execute_instruction() {
     return cycles;
 }
 
-uint32_t nmi() { return interrupt(0xFFFA); }
+// A jammed chip takes no interrupt.
+uint32_t nmi() {
+    if (jammed) return 7;
+    return interrupt(0xFFFA);
+}
 
 uint32_t irq() {
-    if (p & FLAG_I) return 7;
+    if (jammed || (p & FLAG_I)) return 7;
     return interrupt(0xFFFE);
 }
 

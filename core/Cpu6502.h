@@ -4,7 +4,8 @@
 
 namespace Cpu6502 {
 
-// Registers; zero at program start.
+// Registers; zero at program start. P keeps bit 5 set and B clear: those two
+// exist only in the copies pushed on the stack.
 extern uint8_t a, x, y, p, s;
 extern uint16_t pc;
 
@@ -18,8 +19,11 @@ constexpr uint8_t FLAG_N = 0x80, FLAG_V = 0x40, FLAG_U = 0x20, FLAG_B = 0x10,
 
 extern const uint8_t CYCLE_TABLE[256];
 
-uint32_t reset();                // P = 0x26, PC from the reset vector; returns 6
-uint32_t execute_instruction();  // returns the instruction's cycles (0 for undefined opcodes)
+// Set by a JAM opcode: the chip stays on it, taking no interrupt, until reset.
+extern bool jammed;
+
+uint32_t reset();                // P = 0x26, PC from the reset vector, not jammed; returns 6
+uint32_t execute_instruction();  // returns the instruction's cycles, penalties included
 uint32_t nmi();                  // returns 7
 uint32_t irq();                  // returns 7
 

@@ -1,7 +1,6 @@
 #include "core/Zenthorix.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 #include "core/Bios.h"
@@ -31,46 +30,12 @@ inline bool wsync_halts(const uint8_t* ram, uint32_t flags) {
     return ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON);
 }
 
-// An undefined opcode is a one-byte no-op that takes no time, so after one the
-// opcodes that follow it up to the next defined one change nothing but PC: they are
-// passed over here instead of each being run (the timer step and the WSYNC test
-// after each would find nothing new). A program that strays into padding would
-// otherwise spend the host's time on every byte. Code among the timer registers,
-// where fetching has side effects, is left to the CPU, and so is everything while a
-// WSYNC set from outside it (a cheat, a state) waits to halt after the first one.
-// Out of line: it is rare, and inlined it crowds the registers of the loop that
-// runs every instruction.
-__attribute__((noinline)) void skip_undefined_run(uint32_t flags) {
-    const uint8_t* ram = Memory::ram_array;
-    if (wsync_halts(ram, flags)) return;
-    uint16_t pc = Cpu6502::pc;
-    uint8_t last = Cpu6502::opcode;
-    // At most one pass round memory, as running them one by one would go on too.
-    for (uint32_t n = 0; n < Memory::MEMORY_SIZE && (pc & 0xFF00) != 0x0200;) {
-        const uint8_t op = ram[pc];
-        if (Cpu6502::CYCLE_TABLE[op]) break;
-        last = op;
-        ++pc;
-        ++n;
-        // Padding repeats one byte: such a stretch goes eight bytes at a time, short
-        // of the timer registers and of the wrap at 0xFFFF.
-        const uint64_t pattern = op * 0x0101010101010101ull;
-        const uint32_t end = pc < 0x0200 ? 0x0200 : (pc >> 8) == 0x02 ? pc : Memory::MEMORY_SIZE;
-        uint32_t at = pc;
-        uint64_t word;
-        while (at + 8 <= end && (std::memcpy(&word, ram + at, 8), word == pattern)) at += 8;
-        n += at - pc;
-        pc = uint16_t(at);
-    }
-    Cpu6502::pc = pc;
-    Cpu6502::opcode = last;
-}
-
 // Runs one instruction; false when a WSYNC halt ends the current phase. The line
 // clock is kept in a local for the length of a frame.
-inline bool step_instruction(uint32_t& clock, uint32_t flags, bool shortcuts) {
+// Every opcode takes time, a jammed CPU's included (it goes on executing the
+// jam), so a frame always ends and a stray run of padding is simply decoded.
+inline bool step_instruction(uint32_t& clock, uint32_t flags) {
     uint32_t c = Cpu6502::execute_instruction();
-    if (c == 0 && shortcuts) skip_undefined_run(flags);
     clock += CLOCKS_PER_CPU_CYCLE * c;
     if (Riot::running) Riot::update_timer(uint8_t(c));
     uint8_t* ram = Memory::ram_array;
@@ -161,7 +126,7 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
     const uint8_t* ram = Memory::ram_array;
     while (clock < limit) {
         if (waits && POLL_START[ram[Cpu6502::pc]] && wait_on_status(clock, limit, flags)) break;
-        if (!step_instruction(clock, flags, waits)) break;
+        if (!step_instruction(clock, flags)) break;
     }
     return clock;
 }
