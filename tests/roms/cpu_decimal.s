@@ -28,6 +28,7 @@ reset:  sei
         cld
         ldx #$FF
         txs
+        CLEAR_RESULTS
         lda #<ADC_ROWS
         sta ptr
         lda #>ADC_ROWS

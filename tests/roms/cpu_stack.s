@@ -33,6 +33,7 @@ reset:  sei
         cld
         ldx #$FF
         txs
+        CLEAR_RESULTS
         lda #0
         sta idx
 

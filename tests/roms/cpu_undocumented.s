@@ -1,6 +1,8 @@
 ; Every undocumented opcode of the NMOS 6502 in every mode it has, with and
 ; without a page crossing (or a wrap in page zero), over the passes of the
-; harness; the reference emulator's RAM is the expected result.
+; harness; the reference emulator's RAM is the expected result. LAS is left
+; out: the reference's LAS sets A to M OR $11 and leaves X and S alone, where
+; the chip loads all three with M AND S; the unit tests check it.
 .include "cpu_cases.inc"
 
 ; A read-modify-write opcode group from its (zp,X) opcode.
@@ -67,7 +69,7 @@
         C_ABX   $9C             ; SHY abs,X
         C_ABX_X $9C
 
-        ; TAS and LAS set S: kept high, so that the stack stays in RAM.
+        ; TAS sets S: kept high, so that the stack stays in RAM.
         .repeat 2, K
         ldx #$FF
         txs
@@ -76,21 +78,6 @@
         ora #$C0
         ldx #$E7
         .byte $9B, $60 + K * $30, $25 - K ; TAS $2560,Y or $2490,Y
-        jsr record
-        .endrepeat
-        .repeat 2, K
-        ldx #$FF
-        txs
-        ldy #$20 + K * $D0
-        jsr setup
-        php
-        pha
-        lda M_ABS
-        ora #$C0
-        sta M_ABS
-        pla
-        plp
-        .byte $BB, $60 + K * $30, $25 - K ; LAS $2560,Y or $2490,Y
         jsr record
         .endrepeat
 

@@ -4,11 +4,11 @@
 # instruction, and writes the cycles of each opcode, with and without a page
 # crossing, and of each branch, as the CPU tests' table:
 #   tools/mame/cpu_cycles.sh BUILD_DIR
-# writes tests/core/expected/cpu_cycles.inc and cpu_branch_cycles.inc.
+# writes tests/data/cpu/cpu_cycles.inc and cpu_branch_cycles.inc.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(realpath "$1")"
-out="$here/../../tests/core/expected"
+out="$here/../../tests/data/cpu"
 mame=$(command -v mame || echo /usr/games/mame)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/roms/a7800"

@@ -2,19 +2,17 @@
 # Runs our CPU self-test cartridges on the reference emulator and keeps the RAM
 # they write their results to ($1800-$1FFF) as the tests' expected bytes:
 #   tools/mame/cpu_expected.sh BUILD_DIR [NAME...]
-# writes tests/core/expected/NAME.ram for each cartridge (default: all cpu_*.a78).
+# writes tests/data/cpu/NAME.ram for each (default: the three that end with $AA in $1FFF).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(realpath "$1")"; shift
-out="$here/../../tests/core/expected"
+out="$here/../../tests/data/cpu"
 names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-  for f in "$build"/roms/cpu_*.a78; do names+=("$(basename "$f" .a78)"); done
-fi
+[ ${#names[@]} -gt 0 ] || names=(cpu_undocumented cpu_decimal cpu_stack)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 for name in "${names[@]}"; do
-  # The longest of them needs about 25 seconds of machine time.
+  # The decimal sweeps, the longest, need about 700 frames.
   ZEN_RANGES=1800-1FFF bash "$here/run.sh" "$build/roms/$name.a78" 2400 "$work/$name"
-  tail -c +$((0x1800 + 1)) "$work/$name/ram.bin" | head -c 2048 > "$out/$name.ram"
+  dd if="$work/$name/ram.bin" of="$out/$name.ram" bs=2048 skip=3 count=1 status=none
   echo "$name: done byte $(od -An -tx1 -j 2047 -N 1 "$out/$name.ram")"
 done
