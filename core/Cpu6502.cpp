@@ -581,7 +581,8 @@ constexpr Handler HANDLERS[256] = {
 inline uint32_t interrupt(uint16_t vector_address) {
     push(uint8_t(pc >> 8));
     push(uint8_t(pc));
-    push(uint8_t((p & ~FLAG_B) | FLAG_U));
+    p = uint8_t((p & ~FLAG_B) | FLAG_U);
+    push(p);
     p |= FLAG_I;
     pc = vector(vector_address);
     return 7;

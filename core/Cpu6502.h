@@ -22,6 +22,9 @@ extern const uint8_t CYCLE_TABLE[256];
 // Set by a JAM opcode: the chip stays on it, taking no interrupt, until reset.
 extern bool jammed;
 
+// The twelve JAM opcodes: x2 in the odd rows, 02 22 42 62 in the even ones.
+constexpr bool is_jam(uint8_t op) { return (op & 0x0F) == 0x02 && ((op & 0x10) || op < 0x80); }
+
 uint32_t reset();                // P = 0x26, PC from the reset vector, not jammed; returns 6
 uint32_t execute_instruction();  // returns the instruction's cycles, penalties included
 uint32_t nmi();                  // returns 7

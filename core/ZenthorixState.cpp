@@ -202,6 +202,8 @@ bool load_state(const std::string& path) {
     if (has_cart_ram()) {
         std::memcpy(Memory::ram_array + CART_RAM_ADDRESS, image + CART_RAM_OFFSET, CART_RAM_SIZE);
     }
+    // A jammed CPU stays on its JAM, so the saved PC tells whether it was.
+    Cpu6502::jammed = Cpu6502::is_jam(Memory::ram_array[Cpu6502::pc]);
     return true;
 }
 

@@ -47,12 +47,6 @@ std::string hex(unsigned v) {
 
 }  // namespace
 
-TEST_F(CpuTest, CycleTableHas151DocumentedOpcodes) {
-    int documented = 0;
-    for (int op = 0; op < 256; ++op) documented += CYCLE_TABLE[op] != 0;
-    EXPECT_EQ(documented, 151);
-}
-
 // Immediate-mode arithmetic and logic: every case starts from P = 0x20 | p_in
 // and is checked against the whole status byte.
 TEST_F(CpuTest, ArithmeticAndCompareFlags) {
@@ -77,8 +71,11 @@ TEST_F(CpuTest, ArithmeticAndCompareFlags) {
         // decimal ADC. 58+46: lo 14 -> 20 and hi 10 (N from bit 3 of 10,
         // V from 58 ^ A0), then hi 16 -> carry, A = 0x04.
         {"BCD 58+46", ADC, D, 0x58, 0x46, 0x04, U | D | N | V | C},
-        // 80+80: hi 16 before correction: N clear, V set; A = (22 << 4) & FF.
-        {"BCD 80+80 keeps Z clear", ADC, D, 0x80, 0x80, 0x60, U | D | V | C},
+        // 80+80: hi 16 before correction: N clear, V set; A = (22 << 4) & FF;
+        // Z from the binary sum 0x100, whose low eight bits are 0.
+        {"BCD 80+80 sets Z from the binary sum", ADC, D, 0x80, 0x80, 0x60, U | D | V | Z | C},
+        // An invalid digit: lo 0F+01 = 10 > 9 gives 16, so A = 0x16.
+        {"BCD 0F+01", ADC, D, 0x0F, 0x01, 0x16, U | D},
         {"BCD 00+00 sets Z", ADC, D, 0x00, 0x00, 0x00, U | D | Z},
         // 99+00+C gives A = 0 but the binary sum 0x9A is not 0, so Z stays clear.
         {"BCD 99+00+C", ADC, D | C, 0x99, 0x00, 0x00, U | D | N | C},
@@ -88,6 +85,10 @@ TEST_F(CpuTest, ArithmeticAndCompareFlags) {
         {"BCD 00-01 wraps to 99", SBC, D | C, 0x00, 0x01, 0x99, U | D | N},
         {"BCD 46-12 with borrow", SBC, D, 0x46, 0x12, 0x33, U | D | C},
         {"BCD 21-34", SBC, D | C, 0x21, 0x34, 0x87, U | D | N},
+        // A digit is corrected only when it borrows: 0F-00 stays 0F; the low
+        // digit of 20-0F is 0 - 15 - 6, B with a borrow, so A = 20 - 10 + 0B.
+        {"BCD 0F-00 keeps the invalid digit", SBC, D | C, 0x0F, 0x00, 0x0F, U | D | C},
+        {"BCD 20-0F borrows once", SBC, D | C, 0x20, 0x0F, 0x1B, U | D | C},
         // compares leave the register alone
         {"CMP equal", CMP, 0, 0x40, 0x40, 0x40, U | Z | C},
         {"CMP below", CMP, C, 0x40, 0x41, 0x40, U | N},
@@ -480,13 +481,18 @@ TEST_F(CpuTest, BranchesTakenAndNot) {
 }
 
 TEST_F(CpuTest, JumpsAndSubroutines) {
-    // JMP (02FF) takes its high byte from 0300, not 0200.
+    // JMP (02FF) takes its high byte from 0200, as the chip does, not 0300.
     load({0x6C, 0xFF, 0x02});
     poke(0x02FF, 0x34);
     poke(0x0300, 0x12);
     poke(0x0200, 0x99);
     EXPECT_EQ(execute_instruction(), 5u);
-    EXPECT_EQ(pc, 0x1234);
+    EXPECT_EQ(pc, 0x9934);
+    load({0x6C, 0xFE, 0x02});  // inside the page the pointer is read as it is
+    poke(0x02FE, 0x78);
+    poke(0x02FF, 0x56);
+    EXPECT_EQ(execute_instruction(), 5u);
+    EXPECT_EQ(pc, 0x5678);
 
     load({0x4C, 0x00, 0x15});
     EXPECT_EQ(execute_instruction(), 3u);
@@ -518,31 +524,31 @@ TEST_F(CpuTest, BrkPushesReturnAndStatusWithB) {
     EXPECT_EQ(peek(0x01FF), 0x04);  // BRK + 2 = 0x0402
     EXPECT_EQ(peek(0x01FE), 0x02);
     EXPECT_EQ(hex(peek(0x01FD)), hex(FLAG_U | FLAG_B | FLAG_C));
-    EXPECT_EQ(hex(p), hex(FLAG_U | FLAG_B | FLAG_I | FLAG_C));
+    EXPECT_EQ(hex(p), hex(FLAG_U | FLAG_I | FLAG_C));  // B lives only on the stack
 
-    // RTI restores all eight bits as pushed (B too) and returns without +1.
+    // RTI restores the flags but not B, and returns without +1.
     load({0x40}, 0x9000);
     EXPECT_EQ(execute_instruction(), 6u);
     EXPECT_EQ(pc, 0x0402);
     EXPECT_EQ(s, 0xFF);
-    EXPECT_EQ(hex(p), hex(FLAG_U | FLAG_B | FLAG_C));
+    EXPECT_EQ(hex(p), hex(FLAG_U | FLAG_C));
 }
 
-TEST_F(CpuTest, StatusGoesThroughTheStackUnchanged) {
-    for (uint8_t status : {0x00, 0xFF, 0x5A}) {
+// PHP pushes P with B and bit 5 set; PLP (like RTI) takes every flag but those
+// two, which P keeps at bit 5 set and B clear.
+TEST_F(CpuTest, StatusOnTheStackHasBAndBit5) {
+    const std::pair<uint8_t, uint8_t> cases[] = {{0x00, 0x20}, {0xFF, 0xEF}, {0x5A, 0x6A}, {0x10, 0x20}, {0xCF, 0xEF}};
+    for (auto [status, kept] : cases) {
         SetUp();
-        load({0x08, 0x68});  // PHP; PLA
-        p = status;
-        EXPECT_EQ(execute_instruction(), 3u);
-        EXPECT_EQ(execute_instruction(), 4u);
-        EXPECT_EQ(hex(a), hex(status));
-
-        load({0x48, 0x28});  // PHA; PLP
+        load({0x48, 0x28, 0x08, 0x68});  // PHA; PLP; PHP; PLA
         a = status;
         p = uint8_t(~status);
         EXPECT_EQ(execute_instruction(), 3u);
         EXPECT_EQ(execute_instruction(), 4u);
-        EXPECT_EQ(hex(p), hex(status));
+        EXPECT_EQ(hex(p), hex(kept)) << "PLP of " << hex(status);
+        EXPECT_EQ(execute_instruction(), 3u);
+        EXPECT_EQ(execute_instruction(), 4u);
+        EXPECT_EQ(hex(a), hex(kept | FLAG_B)) << "PHP after PLP of " << hex(status);
     }
 }
 
@@ -560,27 +566,76 @@ TEST_F(CpuTest, StackPointerWrapsInPageOne) {
     EXPECT_EQ(hex(p), hex(FLAG_U | FLAG_N));
 }
 
-TEST_F(CpuTest, UndefinedOpcodesConsumeOnlyTheirByte) {
-    int undefined = 0;
-    for (int opc = 0; opc < 256; ++opc) {
-        if (CYCLE_TABLE[opc]) continue;
-        ++undefined;
-        SetUp();
-        load({uint8_t(opc), 0x10, 0x20});
-        poke(0x0010, 0x77);
-        poke(0x2010, 0x77);
-        a = 0x11, x = 0x22, y = 0x33, s = 0x44, p = 0xC3;
-        EXPECT_EQ(execute_instruction(), 0u) << hex(opc);
-        EXPECT_EQ(pc, CODE + 1) << hex(opc);
-        EXPECT_EQ(opcode, opc);
-        EXPECT_TRUE(a == 0x11 && x == 0x22 && y == 0x33 && s == 0x44 && p == 0xC3) << hex(opc);
-        EXPECT_TRUE(peek(0x0010) == 0x77 && peek(0x2010) == 0x77 && peek(0x0144) == 0) << hex(opc);
-    }
-    EXPECT_EQ(undefined, 105);
+// LAS loads A, X and S with M AND S, and pays for a page crossing like a read.
+TEST_F(CpuTest, LasLoadsAXAndS) {
+    load({0xBB, 0xF0, 0x12});
+    poke(0x1310, 0xB6);
+    s = 0xF3;
+    y = 0x20;
+    EXPECT_EQ(execute_instruction(), 5u);
+    EXPECT_TRUE(a == 0xB2 && x == 0xB2 && s == 0xB2) << hex(a) << " " << hex(x) << " " << hex(s);
+    EXPECT_EQ(hex(p), hex(FLAG_U | FLAG_N));
+}
 
-    load({0xEA});
-    EXPECT_EQ(execute_instruction(), 2u);
-    EXPECT_EQ(pc, CODE + 1);
+// The NOPs with a memory operand read it: on the timer's registers the read
+// clears the interrupt flag, as LDA's does; the immediate ones read only their
+// operand byte.
+TEST_F(CpuTest, NopsReadTheirOperand) {
+    struct Case {
+        std::vector<uint8_t> code;
+        uint8_t x;
+        bool clears;
+    };
+    const Case cases[] = {
+        {{0x0C, 0x85, 0x02}, 0, true},     // NOP $0285
+        {{0x1C, 0x80, 0x02}, 0x04, true},  // NOP $0280,X on $0284
+        {{0x1C, 0x80, 0x02}, 0x01, false}, // on $0281
+        {{0x80, 0x85}, 0, false},          // NOP #$85
+        {{0x04, 0x85}, 0, false},          // NOP $85: RAM
+        {{0x1A}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        uint16_t at = CODE;
+        for (uint8_t b : c.code) poke(at++, b);
+        x = c.x;
+        poke(0x0285, 0x80);
+        execute_instruction();
+        EXPECT_EQ(pc, CODE + c.code.size()) << hex(c.code[0]);
+        EXPECT_EQ(peek(0x0285), c.clears ? 0x00 : 0x80) << hex(c.code[0]);
+        EXPECT_TRUE(a == 0 && p == FLAG_U) << hex(c.code[0]);
+    }
+}
+
+// A JAM stops the CPU on its opcode: it stays there however often it is run,
+// takes neither NMI nor IRQ, and only a reset frees it.
+TEST_F(CpuTest, JamStopsUntilReset) {
+    const uint8_t jams[] = {0x02, 0x12, 0x22, 0x32, 0x42, 0x52, 0x62, 0x72, 0x92, 0xB2, 0xD2, 0xF2};
+    int named = 0;
+    for (int opc = 0; opc < 256; ++opc) named += is_jam(uint8_t(opc));
+    EXPECT_EQ(named, 12);
+    for (uint8_t opc : jams) {
+        EXPECT_TRUE(is_jam(opc)) << hex(opc);
+        SetUp();
+        jammed = false;
+        load({opc, 0xEA});
+        poke(0xFFFA, 0x00);
+        poke(0xFFFB, 0xA0);
+        poke(0xFFFC, 0x00);
+        poke(0xFFFD, 0x90);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GT(execute_instruction(), 0u) << hex(opc);  // time goes on passing
+            EXPECT_EQ(pc, CODE) << hex(opc);
+        }
+        EXPECT_TRUE(jammed) << hex(opc);
+        nmi();
+        irq();
+        EXPECT_EQ(pc, CODE) << hex(opc);
+        EXPECT_EQ(s, 0xFF) << hex(opc);
+        Cpu6502::reset();
+        EXPECT_FALSE(jammed);
+        EXPECT_EQ(pc, 0x9000);
+    }
 }
 
 TEST_F(CpuTest, ResetLoadsVectorAndKeepsRegisters) {

@@ -77,7 +77,7 @@ std::vector<Machine> run(const std::string& path, bool fast, int frames, bool ou
 TEST(FastWaits, ShortcutsEndInTheSameMachine) {
     const std::string programs[] = {std::string(TEST_ROM_DIR) + "/wait_loops.bin", DEFAULT_CART,
                                     std::string(TEST_ROM_DIR) + "/maria_dli.bin",
-                                    std::string(TEST_ROM_DIR) + "/undefined_runs.bin"};
+                                    std::string(TEST_ROM_DIR) + "/padding_runs.bin"};
     for (bool outside_wsync : {false, true})
         for (const std::string& path : programs) {
             std::vector<Machine> decoded = run(path, false, 40, outside_wsync);
@@ -99,13 +99,19 @@ TEST(FastWaits, TheLoopsRunAsWritten) {
     EXPECT_NE(m.back().ram[0x84], 0);
 }
 
-TEST(FastWaits, TheUndefinedRunsRunAsWritten) {
-    std::vector<Machine> m = run(std::string(TEST_ROM_DIR) + "/undefined_runs.bin", true, 3);
-    // A pass counts itself, runs the stretch in RAM, then the one in ROM, whose BRK
-    // counts too: between two frames at most the last pass has not reached its BRK.
+TEST(FastWaits, ThePaddingRunsAsWritten) {
+    std::vector<Machine> m = run(std::string(TEST_ROM_DIR) + "/padding_runs.bin", true, 3);
+    // A pass counts itself, runs the NOPs in RAM, a hundred ISCs that count
+    // themselves, five that write WSYNC, then BRK: between two frames at most the
+    // last pass has not reached its BRK, and the count kept after the hundred is
+    // that of the passes that got there. The five WSYNC lines bound the passes
+    // of three frames by 3 * 262 / 5.
     const auto& ram = m.back().ram;
     const int passes = ram[0x80] | ram[0x81] << 8, breaks = ram[0x82] | ram[0x83] << 8;
-    EXPECT_GT(passes, 100);
+    EXPECT_GT(passes, 30);
+    EXPECT_LE(passes, 3 * 262 / 5 + 1);
     EXPECT_TRUE(passes == breaks || passes == breaks + 1) << passes << " passes, " << breaks << " BRKs";
-    EXPECT_EQ(ram[0x86], 24) << "an INX after a short run of padding was passed over";
+    const uint8_t counted = ram[0x86];
+    EXPECT_TRUE(counted == uint8_t(100 * breaks) || counted == uint8_t(100 * (breaks + 1)))
+        << int(counted) << " after " << breaks << " BRKs";
 }
