@@ -19,9 +19,8 @@ constexpr uint32_t STATE_BUFFER_SIZE = 33000;
 extern bool active;
 extern bool paused;
 extern uint32_t line_cycles;
-// Runs stretches in which a program only waits without decoding each instruction,
-// with the same results: MSTAT polling loops, and runs of undefined opcodes (which
-// take no time at all).
+// Runs MSTAT polling loops, in which a program only waits, without decoding each
+// instruction, with the same results.
 extern bool fast_waits;
 
 void reset();
