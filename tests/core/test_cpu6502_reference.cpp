@@ -48,11 +48,11 @@ std::string hex(unsigned v, int digits = 2) {
 }  // namespace
 
 // Each program writes only $1800-$1FFF (cleared first) and ends with $AA in
-// $1FFF and a JAM: every undocumented opcode in every mode, with and without a
-// page crossing; decimal ADC and SBC for all operands and carries, and decimal
+// $1FFF and a JAM: every documented and every undocumented opcode in every mode
+// (but the stack's, branches and jumps), with and without a page crossing; decimal ADC and SBC for all operands and carries, and decimal
 // ARR; the status byte through PHP, PLP, BRK and RTI, and JMP's page wrap.
 TEST(CpuReference, SelfTestsLeaveTheReferenceRam) {
-    for (const char* name : {"cpu_undocumented", "cpu_decimal", "cpu_stack"}) {
+    for (const char* name : {"cpu_documented", "cpu_undocumented", "cpu_decimal", "cpu_stack"}) {
         const std::vector<uint8_t> expected = read_file(std::string(TEST_DATA_DIR) + "/cpu/" + name + ".ram");
         ASSERT_EQ(expected.size(), 0x800u) << name;
         ASSERT_EQ(expected.back(), 0xAA) << name;
