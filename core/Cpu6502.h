@@ -4,8 +4,8 @@
 
 namespace Cpu6502 {
 
-// Registers; zero at program start. P keeps bit 5 set and B clear: those two
-// exist only in the copies pushed on the stack.
+// Registers; zero at program start. From reset on, P holds bit 5 set and B
+// clear: those two exist only in the copies pushed on the stack.
 extern uint8_t a, x, y, p, s;
 extern uint16_t pc;
 
