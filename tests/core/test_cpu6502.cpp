@@ -728,6 +728,6 @@ TEST_F(CpuTest, SelfTestProgram) {
     // Before BRK: bit 5 (kept from reset) and I (SEI); the push adds B.
     EXPECT_EQ(hex(peek(0x1814)), hex(FLAG_U | FLAG_B | FLAG_I));
     EXPECT_EQ(hex(peek(0x1815)), "5A");
-    EXPECT_EQ(hex(peek(0x1816)), hex(FLAG_U | FLAG_B | FLAG_I));  // RTI keeps B
+    EXPECT_EQ(hex(peek(0x1816)), hex(FLAG_U | FLAG_B | FLAG_I));  // RTI drops B, PHP adds it again
     EXPECT_EQ(hex(peek(0x1817)), "FF");    // every push was pulled again
 }
