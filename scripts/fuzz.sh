@@ -62,8 +62,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 # Per-target limits. An input that takes longer than the timeout counts against the
-# target. The frames target runs 30 whole frames and a cartridge can spend a frame in
-# stretches of zero-cycle undefined opcodes, so it gets longer. The cartridge loader takes
+# target. The frames target runs 30 whole frames of whatever the input holds, so it gets
+# longer. The cartridge loader takes
 # a zip entry's claimed size at its word and allocates it before reading (up to 4 GB, which
 # the allocator may refuse: the load then fails cleanly), so its zip targets get room for that.
 options_for() {
