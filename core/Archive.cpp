@@ -3,8 +3,14 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/Logger.h"
 
@@ -150,6 +156,86 @@ bool compress(const std::string& filename, const std::string& entry_name, const 
         return false;
     }
     return true;
+}
+
+namespace {
+
+// A descriptor on a regular file, or -1. O_NONBLOCK keeps a FIFO from stalling the
+// open; it is cleared again before reading.
+int open_regular(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    int mode = ::fcntl(fd, F_GETFL);
+    if (mode < 0 || ::fcntl(fd, F_SETFL, mode & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+ReadStatus read_whole(const std::string& path, uint32_t max_size, WholeFile& file) {
+    delete[] file.bytes;
+    file.bytes = nullptr;
+    file.size = file.expected = 0;
+    file.zipped = false;
+
+    int fd = open_regular(path);
+    if (fd < 0) return ReadStatus::OPEN_FAILED;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return ReadStatus::NO_END;
+    }
+    if (st.st_size < 0) {
+        ::close(fd);
+        return ReadStatus::NO_SIZE;
+    }
+
+    uint32_t zipped = uncompressed_size(path);
+    if (zipped != 0) {
+        ::close(fd);
+        file.zipped = true;
+        file.expected = zipped;
+        if (zipped > max_size) return ReadStatus::TOO_LARGE;
+        file.bytes = new (std::nothrow) uint8_t[zipped];
+        if (!file.bytes || !extract_first(path, file.bytes, zipped)) return ReadStatus::READ_FAILED;
+        file.size = zipped;
+        return ReadStatus::OK;
+    }
+
+    if (uint64_t(st.st_size) > max_size) {
+        ::close(fd);
+        file.expected = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);
+        return ReadStatus::TOO_LARGE;
+    }
+    file.expected = uint32_t(st.st_size);
+    // At least one byte, so an empty file still has a buffer to point at.
+    file.bytes = new (std::nothrow) uint8_t[file.expected ? file.expected : 1];
+    if (!file.bytes) {
+        ::close(fd);
+        return ReadStatus::READ_FAILED;
+    }
+    uint32_t got = 0;
+    while (got < file.expected) {
+        ssize_t n = ::read(fd, file.bytes + got, file.expected - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadStatus::READ_FAILED;
+        }
+        if (n == 0) break;  // the file shrank: keep what arrived
+        got += uint32_t(n);
+    }
+    ::close(fd);
+    file.size = got;
+    return ReadStatus::OK;
 }
 
 }  // namespace Archive

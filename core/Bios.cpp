@@ -1,6 +1,6 @@
 #include "core/Bios.h"
 
-#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "core/Archive.h"
@@ -32,60 +32,32 @@ bool load_file(const std::string& path) {
     release();
     Logger::info("Opening bios file " + path + ".");
 
-    uint32_t zipped = Archive::uncompressed_size(path);
-    if (zipped != 0) {
-        if (zipped > MAX_SIZE) {
-            report("Failed to read the bios data.");
-            return false;
-        }
-        data = new (std::nothrow) uint8_t[zipped];
-        if (!data || !Archive::extract_first(path, data, zipped)) {
-            report("Failed to read the bios data.");
-            release();
-            return false;
-        }
-        size = uint16_t(zipped);
-        filename = path;
-        return true;
-    }
-
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    Archive::WholeFile file;
+    switch (Archive::read_whole(path, MAX_SIZE, file)) {
+    case Archive::ReadStatus::OK:
+        break;
+    case Archive::ReadStatus::OPEN_FAILED:
         report("Failed to open the bios file " + path + " for reading.");
         return false;
-    }
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        std::fclose(file);
+    case Archive::ReadStatus::NO_END:
         report("Failed to find the end of the bios file.");
         return false;
-    }
-    long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
+    case Archive::ReadStatus::NO_SIZE:
         report("Failed to find the size of the bios file.");
         return false;
-    }
-    if (uint64_t(end) > MAX_SIZE) {
-        std::fclose(file);
+    case Archive::ReadStatus::TOO_LARGE:
+    case Archive::ReadStatus::READ_FAILED:
         report("Failed to read the bios data.");
         return false;
     }
-    // Zeroed, so a file that shrinks under us leaves no stale bytes.
-    data = new (std::nothrow) uint8_t[size_t(end)]();
+    // The claimed length is kept, zero-filled past a file that shrank under us.
+    data = new (std::nothrow) uint8_t[file.expected ? file.expected : 1]();
     if (!data) {
-        std::fclose(file);
         report("Failed to read the bios data.");
         return false;
     }
-    size = uint16_t(end);
-    size_t got = std::fread(data, 1, size, file);
-    if (got < size && std::ferror(file)) {
-        std::fclose(file);
-        report("Failed to read the bios data.");
-        release();
-        return false;
-    }
-    std::fclose(file);
+    std::memcpy(data, file.bytes, file.size);
+    size = uint16_t(file.expected);
     filename = path;
     return true;
 }

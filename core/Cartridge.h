@@ -11,6 +11,12 @@ enum CartType : uint8_t {
     CART_BANKED_ROM6 = 4,
     CART_LOW_BANKED = 5,
     CART_HIGH_BANKED = 6,
+    // Boards the header and the database name beyond the first seven.
+    CART_BANKED_RAM_PAIR = 7,   // SuperGame + two 16K RAM banks at 0x4000, picked by bit 5
+    CART_MIRROR_RAM = 8,        // linear + 16K RAM at 0x4000 whose A8 is not wired
+    CART_BANKED_MIRROR_RAM = 9, // SuperGame + that RAM
+    CART_BANKSET = 10,          // two SuperGame halves: the CPU's, and MARIA's
+    CART_BANKSET_RAM = 11,      // the same + 16K RAM at 0x4000 for the CPU
 };
 
 namespace Cartridge {
@@ -37,7 +43,8 @@ extern uint8_t pokey;
 // The POKEYs (same bits) whose timer interrupts reach the 6502's IRQ line.
 extern uint8_t pokey_irq;
 extern uint8_t controller1, controller2;
-extern uint8_t bank;
+extern uint8_t bank;      // image bank in the switched window (per half, for banksets)
+extern uint8_t ram_bank;  // RAM bank at 0x4000 of the banked-RAM board
 extern uint32_t flags;
 extern uint8_t* data;
 extern uint32_t size;
@@ -52,5 +59,13 @@ void release();
 void store();
 void select_bank(uint8_t index);
 void write(uint16_t address, uint8_t value);
+
+// What a save state keeps of the board beyond the bank registers.
+constexpr uint32_t RAM_BANK_SIZE = 0x4000;
+extern uint8_t ram_banks[2][RAM_BANK_SIZE];  // both RAM banks of the banked-RAM board
+bool has_ram_at_4000();   // the memory at 0x4000-0x7FFF is the cartridge's own RAM
+bool has_banked_ram();
+void save_ram_bank();     // the RAM bank on show, into ram_banks
+void restore_mapping();   // the windows again from bank, ram_bank and ram_banks
 
 }  // namespace Cartridge

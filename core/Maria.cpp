@@ -477,6 +477,7 @@ uint32_t render_scanline() {
     const uint32_t line = scanline;
     if (line < top || line > bottom) return 0;
     dma_cycles = LINE_CLOCKS;
+    ram = Memory::dma_memory();  // a bankset board shows MARIA its own half
 
     if (line == top) {
         dll_pointer = uint16_t((ram[DPPH] << 8) | ram[DPPL]);

@@ -11,9 +11,16 @@ namespace Memory {
 
 alignas(4) uint8_t ram_array[MEMORY_SIZE];
 uint8_t read_only[MEMORY_SIZE];
+alignas(4) uint8_t dma_array[MEMORY_SIZE];
+bool dma_split;
+
+// A copy per line: bankset boards are rare, and the reads in MARIA stay plain array reads.
+void refresh_dma_low() { std::memcpy(dma_array, ram_array, 0x4000); }
 
 void reset() {
     std::memset(ram_array, 0, sizeof ram_array);
+    std::memset(dma_array, 0, sizeof dma_array);
+    dma_split = false;
     std::memset(read_only, 0, 0x4000);
     std::memset(read_only + 0x4000, 1, MEMORY_SIZE - 0x4000);
 }

@@ -17,6 +17,17 @@ extern uint8_t read_only[MEMORY_SIZE];
 // The array itself, for code that pokes RAM without routing (cheats, RAM search).
 inline uint8_t* ram() { return ram_array; }
 
+// What MARIA's DMA reads. On a bankset board the cartridge shows MARIA other bytes at
+// 0x4000-0xFFFF than the CPU sees, kept in dma_array; the low 16K are the CPU's.
+alignas(4) extern uint8_t dma_array[MEMORY_SIZE];
+extern bool dma_split;
+void refresh_dma_low();
+inline const uint8_t* dma_memory() {
+    if (!dma_split) return ram_array;
+    refresh_dma_low();
+    return dma_array;
+}
+
 void reset();
 void store(uint16_t address, uint16_t size, const uint8_t* data);
 void clear(uint16_t address, uint16_t size);

@@ -80,15 +80,21 @@ TEST(Banking, StoreLaysEachTypeOut) {
         {"linear 32K", CART_LINEAR, 32 * K, {{0x8000, 0, 32 * K}}},
         {"linear 48K", CART_LINEAR, 48 * K, {{0x4000, 0, 48 * K}}},
         {"linear 64K wraps to nothing", CART_LINEAR, 64 * K, {}},
-        {"banked 128K", CART_BANKED, 128 * K, {{0xC000, 0x1C000, 16 * K}}},
-        {"banked 64K", CART_BANKED, 64 * K, {}},
-        {"banked 112K", CART_BANKED, 112 * K, {}},
+        // The last bank fixed on top, and the bank register's power-on 0 in the window.
+        {"banked 128K", CART_BANKED, 128 * K, {{0xC000, 0x1C000, 16 * K}, {0x8000, 0, 16 * K}}},
+        {"banked 64K", CART_BANKED, 64 * K, {{0xC000, 0xC000, 16 * K}, {0x8000, 0, 16 * K}}},
+        {"banked 112K", CART_BANKED, 112 * K, {{0xC000, 0x18000, 16 * K}, {0x8000, 0, 16 * K}}},
+        {"banked 512K", CART_BANKED, 512 * K, {{0xC000, 0x7C000, 16 * K}, {0x8000, 0, 16 * K}}},
+        // Value 0 selects the bank after the one at 0x4000.
         {"extra 144K", CART_BANKED_EXTRA, 144 * K,
-         {{0xC000, 0x20000, 16 * K}, {0x4000, 0, 16 * K}}},
-        {"extra 128K", CART_BANKED_EXTRA, 128 * K, {}},
-        {"ram 128K", CART_BANKED_RAM, 128 * K, {{0xC000, 0x1C000, 16 * K}}},
+         {{0xC000, 0x20000, 16 * K}, {0x4000, 0, 16 * K}, {0x8000, 0x4000, 16 * K}}},
+        {"extra 528K", CART_BANKED_EXTRA, 528 * K,
+         {{0xC000, 0x80000, 16 * K}, {0x4000, 0, 16 * K}, {0x8000, 0x4000, 16 * K}}},
+        {"ram 128K", CART_BANKED_RAM, 128 * K, {{0xC000, 0x1C000, 16 * K}, {0x8000, 0, 16 * K}}},
         {"rom6 128K", CART_BANKED_ROM6, 128 * K,
-         {{0xC000, 0x1C000, 16 * K}, {0x4000, 0x18000, 16 * K}}},
+         {{0xC000, 0x1C000, 16 * K}, {0x4000, 0x18000, 16 * K}, {0x8000, 0, 16 * K}}},
+        {"second-to-last bank of 64K", CART_BANKED_ROM6, 64 * K,
+         {{0xC000, 0xC000, 16 * K}, {0x4000, 0x8000, 16 * K}, {0x8000, 0, 16 * K}}},
         {"low 64K", CART_LOW_BANKED, 64 * K, {{0x4000, 0, 16 * K}, {0x8000, 0x8000, 32 * K}}},
         {"high 128K", CART_HIGH_BANKED, 128 * K,
          {{0xA000, 0, 16 * K},
@@ -97,7 +103,7 @@ TEST(Banking, StoreLaysEachTypeOut) {
           {0x8000, 0x1E000, 8 * K},
           {0xE000, 0x1C000, 8 * K}}},
         {"high 120K", CART_HIGH_BANKED, 120 * K, {}},
-        {"unknown type", 7, 128 * K, {}},
+        {"unknown type", 12, 128 * K, {}},
         {"unknown type", 255, 32 * K, {}},
     };
     for (const Case& c : cases) {
@@ -141,15 +147,19 @@ TEST(Banking, WritesThatSwitch) {
         {"banked", CART_BANKED, 128 * K, 0x9000, 3, 3, 0x8000},
         {"banked low edge", CART_BANKED, 128 * K, 0x8000, 0, 0, 0x8000},
         {"banked high edge", CART_BANKED, 128 * K, 0xBFFF, 7, 7, 0x8000},
-        {"banked value 9", CART_BANKED, 128 * K, 0x9000, 9, -1, 0},
-        {"banked bank 8 past the end", CART_BANKED, 128 * K, 0x9000, 8, -1, 0},
+        // The value is masked with the bank count: no value is refused.
+        {"banked value 9", CART_BANKED, 128 * K, 0x9000, 9, 1, 0x8000},
+        {"banked value 8", CART_BANKED, 128 * K, 0x9000, 8, 0, 0x8000},
+        {"banked value 0xFF", CART_BANKED, 128 * K, 0x9000, 0xFF, 7, 0x8000},
+        {"banked 256K", CART_BANKED, 256 * K, 0x8000, 0x1D, 13, 0x8000},
         {"banked below the window", CART_BANKED, 128 * K, 0x7FFF, 3, -1, 0},
         {"banked above the window", CART_BANKED, 128 * K, 0xC000, 3, -1, 0},
         {"banked 64K, bank 3", CART_BANKED, 64 * K, 0x8000, 3, 3, 0x8000},
-        {"banked 64K, bank 4", CART_BANKED, 64 * K, 0x8000, 4, -1, 0},
+        {"banked 64K, 4-7 mirror 0-3", CART_BANKED, 64 * K, 0x8000, 6, 2, 0x8000},
         {"extra", CART_BANKED_EXTRA, 144 * K, 0xA000, 0, 1, 0x8000},
         {"extra value 7", CART_BANKED_EXTRA, 144 * K, 0xA000, 7, 8, 0x8000},
-        {"extra value 8 past the end", CART_BANKED_EXTRA, 144 * K, 0xA000, 8, -1, 0},
+        {"extra value 8 wraps", CART_BANKED_EXTRA, 144 * K, 0xA000, 8, 1, 0x8000},
+        {"extra 272K", CART_BANKED_EXTRA, 272 * K, 0xA000, 0x1F, 16, 0x8000},
         {"ram", CART_BANKED_RAM, 128 * K, 0xBFFF, 2, 2, 0x8000},
         {"rom6", CART_BANKED_ROM6, 128 * K, 0x8000, 5, 5, 0x8000},
         {"low value 1", CART_LOW_BANKED, 64 * K, 0x8000, 1, 0, 0x4000},
@@ -158,10 +168,11 @@ TEST(Banking, WritesThatSwitch) {
         {"low value 3", CART_LOW_BANKED, 64 * K, 0x8000, 3, -1, 0},
         {"low value 0", CART_LOW_BANKED, 64 * K, 0x8000, 0, -1, 0},
         {"high", CART_HIGH_BANKED, 128 * K, 0xFF83, 0xC9, 3, 0xA000},
-        {"high top", CART_HIGH_BANKED, 128 * K, 0xFFFF, 0, 7, 0xA000},
+        {"high last trigger", CART_HIGH_BANKED, 128 * K, 0xFF8F, 0, 7, 0xA000},
+        {"high above the triggers", CART_HIGH_BANKED, 128 * K, 0xFF90, 0, -1, 0},
         {"high below the triggers", CART_HIGH_BANKED, 128 * K, 0xFF7F, 1, -1, 0},
         {"linear", CART_LINEAR, 32 * K, 0x8000, 1, -1, 0},
-        {"unknown type", 9, 128 * K, 0x8000, 1, -1, 0},
+        {"unknown type", 12, 128 * K, 0x8000, 1, -1, 0},
     };
     static uint8_t before[0x10000];
     for (const Case& c : cases) {
@@ -189,14 +200,14 @@ TEST(Banking, WritesThatSwitch) {
     }
 }
 
-TEST(Banking, BankSurvivesStore) {
+// The bank register powers up at 0 on every board that has one.
+TEST(Banking, StoreSelectsTheFirstBank) {
     map_cartridge(CART_BANKED, 128 * K);
     Cartridge::select_bank(4);
     Memory::reset();
     Cartridge::store();
-    EXPECT_EQ(Cartridge::bank, 4);
-    // The switched window is left for the program to fill.
-    EXPECT_TRUE(zero(0x8000, 16 * K));
+    EXPECT_EQ(Cartridge::bank, 0);
+    EXPECT_TRUE(holds(0x8000, 0, 16 * K));
 }
 
 TEST(Banking, BytesPastTheImageReadAsZero) {
@@ -294,10 +305,10 @@ std::vector<uint8_t> ram(uint16_t address, size_t n) {
 
 TEST(BankingProgram, BankedSwitchesAt8000) {
     run_program("bank_type1.a78", CART_BANKED);
-    // Banks 0-6 in turn; values 9 and 8 leave bank 6 in place.
+    // Banks 0-6 in turn; values 9 and 8 select banks 1 and 0 (value & 7).
     EXPECT_EQ(ram(0x1800, 9),
-              (std::vector<uint8_t>{0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB6, 0xB6}));
-    EXPECT_EQ(Cartridge::bank, 6);
+              (std::vector<uint8_t>{0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB1, 0xB0}));
+    EXPECT_EQ(Cartridge::bank, 0);
 }
 
 TEST(BankingProgram, ExtraBankedSelectsValuePlusOne) {

@@ -32,12 +32,14 @@ struct Header {
     uint8_t hi = 0, lo = 0;
     int64_t claim = -1;  // -1: the real ROM size
     std::string title = "Zen";
-    uint8_t controller1 = 1, controller2 = 2, region = 0;
+    uint8_t controller1 = 1, controller2 = 1, region = 0;
+    uint8_t version = 1;
+    std::vector<std::pair<int, uint8_t>> bytes;  // any other header byte
 };
 
 std::vector<uint8_t> a78(const std::vector<uint8_t>& rom, const Header& h = Header()) {
     std::vector<uint8_t> image(128 + rom.size(), 0);
-    image[0] = 1;
+    image[0] = h.version;
     std::memcpy(&image[1], "ATARI7800", 9);
     std::memcpy(&image[17], h.title.data(), std::min<size_t>(h.title.size(), 32));
     uint32_t claim = h.claim < 0 ? uint32_t(rom.size()) : uint32_t(h.claim);
@@ -50,6 +52,7 @@ std::vector<uint8_t> a78(const std::vector<uint8_t>& rom, const Header& h = Head
     image[55] = h.controller1;
     image[56] = h.controller2;
     image[57] = h.region;
+    for (const auto& b : h.bytes) image[b.first] = b.second;
     std::copy(rom.begin(), rom.end(), image.begin() + 128);
     return image;
 }
@@ -146,39 +149,124 @@ TEST_F(CartridgeTest, TitleStopsAtNulOrAfter32Characters) {
     }
 }
 
+// Header bytes 53 and 54 are flags (53 bit 0 Activision, bit 1 Absolute), mended into
+// one board; version 4 headers whose 53-54 read 0xFFFF say it in bytes 64-69.
 TEST_F(CartridgeTest, TypeDetection) {
+    constexpr uint32_t K = 1024;
+    constexpr uint8_t P4000 = Cartridge::POKEY_AT_4000, P0450 = Cartridge::POKEY_AT_0450,
+                      P0440 = Cartridge::POKEY_AT_0440, P0800 = Cartridge::POKEY_AT_0800;
+    using Bytes = std::vector<std::pair<int, uint8_t>>;
+    const Bytes v4_only = {{53, 0xFF}, {54, 0xFF}};
+    auto v4 = [&](uint8_t mapper, uint8_t options, uint8_t audio, uint8_t irq) {
+        Bytes b = v4_only;
+        b.insert(b.end(), {{64, mapper}, {65, options}, {67, audio}, {69, irq}});
+        return b;
+    };
     struct Case {
-        uint8_t hi, lo;
+        const char* name;
+        uint8_t version, hi, lo;
         uint32_t size;
-        uint8_t type, pokey;
+        uint8_t type, pokey, irq;
+        Bytes bytes;
     } cases[] = {
-        {1, 0, 0x10000, CART_LOW_BANKED, 0},
-        {1, 3, 0x20000, CART_LOW_BANKED, 1},
-        {2, 0, 0x20000, CART_HIGH_BANKED, 0},
-        {3, 2, 0x20000, CART_LINEAR, 0},
-        {255, 4, 0x8000, CART_LINEAR, 0},
-        {0, 2, 0x20000, CART_BANKED, 0},
-        {0, 2, 0x20001, CART_BANKED_EXTRA, 0},
-        {0, 0, 0x24000, CART_BANKED_EXTRA, 0},  // whatever byte 54 holds
-        {0, 9, 0x24000, CART_BANKED_EXTRA, 1},
-        {0, 3, 0x20000, CART_BANKED, 1},
-        {0, 4, 0x20000, CART_BANKED_RAM, 0},
-        {0, 7, 0x20000, CART_BANKED_RAM, 1},
-        {0, 8, 0x20000, CART_BANKED_ROM6, 0},
-        {0, 11, 0x20000, CART_BANKED_ROM6, 1},
-        {0, 0, 0x8000, CART_LINEAR, 0},
-        {0, 1, 0x8000, CART_LINEAR, 1},
-        {0, 12, 0x8000, CART_LINEAR, 0},  // bits 2 and 3, yet not a banked type
-        {0, 13, 0x8000, CART_LINEAR, 1},
-        {0, 255, 0x8000, CART_LINEAR, 1},
+        // The values a whole-byte reading knew, as flags.
+        {"absolute", 1, 2, 0, 64 * K, CART_LOW_BANKED, 0, 0, {}},
+        {"absolute drops the low byte", 1, 2, 3, 128 * K, CART_LOW_BANKED, 0, 0, {}},
+        {"activision", 1, 1, 0, 128 * K, CART_HIGH_BANKED, 0, 0, {}},
+        {"activision drops the low byte", 1, 1, 2, 128 * K, CART_HIGH_BANKED, 0, 0, {}},
+        {"supergame", 1, 0, 2, 128 * K, CART_BANKED, 0, 0, {}},
+        {"supergame + pokey", 1, 0, 3, 128 * K, CART_BANKED, P4000, 0, {}},
+        {"nine banks", 1, 0, 2, 0x20001, CART_BANKED_EXTRA, 0, 0, {}},
+        {"over 128K cannot be linear", 1, 0, 0, 0x24000, CART_BANKED_EXTRA, 0, 0, {}},
+        {"extra rom, the pokey yields", 1, 0, 9, 0x24000, CART_BANKED_EXTRA, 0, 0, {}},
+        {"ram", 1, 0, 4, 128 * K, CART_BANKED_RAM, 0, 0, {}},
+        {"ram, the pokey yields", 1, 0, 7, 128 * K, CART_BANKED_RAM, 0, 0, {}},
+        {"rom at 0x4000 of 128K is bank 6", 1, 0, 8, 128 * K, CART_BANKED_ROM6, 0, 0, {}},
+        {"the same, the pokey yields", 1, 0, 11, 128 * K, CART_BANKED_ROM6, 0, 0, {}},
+        {"linear", 1, 0, 0, 32 * K, CART_LINEAR, 0, 0, {}},
+        {"linear + pokey", 1, 0, 1, 32 * K, CART_LINEAR, P4000, 0, {}},
+        // 7800basic's combinations.
+        {"0x02 256K", 3, 0, 0x02, 256 * K, CART_BANKED, 0, 0, {}},
+        {"0x02 512K", 3, 0, 0x02, 512 * K, CART_BANKED, 0, 0, {}},
+        {"0x06 128K", 3, 0, 0x06, 128 * K, CART_BANKED_RAM, 0, 0, {}},
+        {"0x06 256K", 3, 0, 0x06, 256 * K, CART_BANKED_RAM, 0, 0, {}},
+        {"0x46 128K", 3, 0, 0x46, 128 * K, CART_BANKED_RAM, P0450, 0, {}},
+        {"0x46 512K", 3, 0, 0x46, 512 * K, CART_BANKED_RAM, P0450, 0, {}},
+        {"0x40 32K", 3, 0, 0x40, 32 * K, CART_LINEAR, P0450, 0, {}},
+        {"0x40 48K", 3, 0, 0x40, 48 * K, CART_LINEAR, P0450, 0, {}},
+        {"0x0A 144K", 3, 0, 0x0A, 144 * K, CART_BANKED_EXTRA, 0, 0, {}},
+        {"0x0A 272K", 3, 0, 0x0A, 272 * K, CART_BANKED_EXTRA, 0, 0, {}},
+        {"0x42 528K", 3, 0, 0x42, 528 * K, CART_BANKED_EXTRA, P0450, 0, {}},
+        {"bank 6", 3, 0, 0x12, 128 * K, CART_BANKED_ROM6, 0, 0, {}},
+        {"banked ram", 3, 0, 0x22, 128 * K, CART_BANKED_RAM_PAIR, 0, 0, {}},
+        {"banked ram 512K", 3, 0, 0x26, 512 * K, CART_BANKED_RAM_PAIR, 0, 0, {}},
+        {"mirror ram, linear", 3, 0, 0x80, 32 * K, CART_MIRROR_RAM, 0, 0, {}},
+        {"mirror ram, supergame", 3, 0, 0x82, 128 * K, CART_BANKED_MIRROR_RAM, 0, 0, {}},
+        {"bankset", 3, 0x20, 0x02, 256 * K, CART_BANKSET, 0, 0, {}},
+        {"bankset + ram", 3, 0x20, 0x06, 256 * K, CART_BANKSET_RAM, 0, 0, {}},
+        {"bankset + halt ram", 3, 0x60, 0x02, 256 * K, CART_BANKSET_RAM, 0, 0, {}},
+        {"pokey at 0x0440", 3, 0x04, 0, 32 * K, CART_LINEAR, P0440, 0, {}},
+        {"pokey at 0x0800", 3, 0x80, 0, 32 * K, CART_LINEAR, P0800, 0, {}},
+        {"irq of the pokey at 0x0450", 3, 0, 0x40, 32 * K, CART_LINEAR, P0450, P0450, {{62, 0x02}}},
+        {"irq of an absent pokey", 3, 0, 0x40, 32 * K, CART_LINEAR, P0450, P0450, {{62, 0x03}}},
+        {"irq bits ignored before version 3", 2, 0, 0x40, 32 * K, CART_LINEAR, P0450, 0, {{62, 0x02}}},
+        // Bad combinations, mended.
+        {"activision and absolute: neither", 1, 3, 2, 128 * K, CART_BANKED, 0, 0, {}},
+        {"ram alone implies supergame", 1, 0, 0x04, 128 * K, CART_BANKED_RAM, 0, 0, {}},
+        {"ram yields to rom", 1, 0, 12, 32 * K, CART_BANKED_ROM6, 0, 0, {}},
+        {"ram and rom, pokey", 1, 0, 13, 32 * K, CART_BANKED_ROM6, 0, 0, {}},
+        {"extra rom yields to bank 6", 1, 0, 0x1A, 144 * K, CART_BANKED_ROM6, 0, 0, {}},
+        {"bank 6 yields to banked ram", 1, 0, 0x32, 128 * K, CART_BANKED_RAM_PAIR, 0, 0, {}},
+        {"every low bit", 1, 0, 0xFF, 32 * K, CART_BANKED_RAM_PAIR, P0450, 0, {}},
+        {"0xFFFF before version 4", 1, 0xFF, 0xFF, 32 * K, CART_BANKSET, P0450 | P0440 | P0800, 0, {}},
+        // Version 4.
+        {"v4 commando", 4, 0, 0, 128 * K, CART_BANKED, P4000, 0, v4(1, 0, 5, 0)},
+        {"v4 ram + pokey 0x0450 irq", 4, 0, 0, 128 * K, CART_BANKED_RAM, P0450, P0450, v4(1, 1, 2, 1)},
+        {"v4 two pokeys, irq of the second", 4, 0, 0, 32 * K, CART_LINEAR, P0440 | P0450, P0440, v4(0, 0, 3, 2)},
+        {"v4 activision", 4, 0, 0, 128 * K, CART_HIGH_BANKED, 0, 0, v4(2, 0, 0, 0)},
+        {"v4 absolute", 4, 0, 0, 64 * K, CART_LOW_BANKED, 0, 0, v4(3, 0, 0, 0)},
+        {"v4 mirror ram", 4, 0, 0, 32 * K, CART_MIRROR_RAM, 0, 0, v4(0, 2, 0, 0)},
+        {"v4 extra rom", 4, 0, 0, 144 * K, CART_BANKED_EXTRA, 0, 0, v4(1, 4, 0, 0)},
+        {"v4 bank 6", 4, 0, 0, 128 * K, CART_BANKED_ROM6, 0, 0, v4(1, 5, 0, 0)},
+        {"v4 banked ram", 4, 0, 0, 128 * K, CART_BANKED_RAM_PAIR, 0, 0, v4(1, 6, 0, 0)},
+        {"v4 bankset", 4, 0, 0, 256 * K, CART_BANKSET, 0, 0, v4(1, 0x80, 0, 0)},
+        {"v4 pokey at 0x0800", 4, 0, 0, 32 * K, CART_LINEAR, P0800, P0800, v4(0, 0, 4, 1)},
+        {"v4 bytes unread while 53-54 hold flags", 4, 0, 2, 128 * K, CART_BANKED, 0, 0, {{64, 2}, {67, 5}}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Header h;
+        h.version = c.version;
         h.hi = c.hi;
         h.lo = c.lo;
+        h.bytes = c.bytes;
         ASSERT_TRUE(load(a78(rom_bytes(c.size), h)));
-        EXPECT_EQ(Cartridge::type, c.type) << int(c.hi) << "/" << int(c.lo) << " " << c.size;
-        EXPECT_EQ(Cartridge::pokey, c.pokey) << int(c.hi) << "/" << int(c.lo) << " " << c.size;
+        EXPECT_EQ(int(Cartridge::type), int(c.type));
+        EXPECT_EQ(int(Cartridge::pokey), int(c.pokey));
+        EXPECT_EQ(int(Cartridge::pokey_irq), int(c.irq));
+    }
+}
+
+// What the machine lacks is said once, and the game still loads.
+TEST_F(CartridgeTest, UnemulatedHardwareIsReported) {
+    struct Case {
+        Header header;
+        const char* info;  // nullptr: nothing to say
+    } cases[] = {
+        {[] { Header h; h.version = 3; h.hi = 0x08; h.controller1 = 2; h.bytes = {{63, 1}}; return h; }(),
+         "Not emulated, the game runs without: YM2151, XM, light gun."},
+        {[] { Header h; h.hi = 0x10; h.controller1 = 3; h.controller2 = 3; return h; }(),
+         "Not emulated, the game runs without: Souper, paddles."},
+        {[] { Header h; h.version = 4; h.bytes = {{53, 0xFF}, {54, 0xFF}, {67, 0x08}}; return h; }(),
+         "Not emulated, the game runs without: YM2151."},
+        {[] { Header h; h.bytes = {{63, 1}}; return h; }(), nullptr},  // byte 63 is version 2's
+        {Header(), nullptr},
+    };
+    for (const Case& c : cases) {
+        Logger::clear();
+        ASSERT_TRUE(load(a78(rom_bytes(0x8000), c.header)));
+        EXPECT_EQ(Logger::last_info(), c.info ? c.info : "");
+        EXPECT_TRUE(Logger::errors().empty());
     }
 }
 
@@ -248,8 +336,7 @@ TEST_F(CartridgeTest, HeaderSizeIsClampedToTheBytesPresent) {
 
 TEST_F(CartridgeTest, ReleaseKeepsTheDescription) {
     Header h;
-    h.hi = 2;
-    h.lo = 1;
+    h.lo = 3;
     h.title = "Kept";
     ASSERT_TRUE(load(a78(rom_bytes(0x20000), h)));
     const std::string digest = Cartridge::digest;
@@ -259,7 +346,7 @@ TEST_F(CartridgeTest, ReleaseKeepsTheDescription) {
     EXPECT_EQ(Cartridge::size, 0u);
     EXPECT_EQ(Cartridge::title, "Kept");
     EXPECT_EQ(Cartridge::digest, digest);
-    EXPECT_EQ(Cartridge::type, CART_HIGH_BANKED);
+    EXPECT_EQ(Cartridge::type, CART_BANKED);
     EXPECT_EQ(Cartridge::pokey, 1);
 }
 
