@@ -12,9 +12,11 @@ constexpr uint32_t HBLANK_CYCLES = 28;
 constexpr uint32_t CLOCKS_PER_CPU_CYCLE = 4;
 constexpr uint32_t SAMPLES_PER_LINE = 2;
 
+// Sizes of the first state layout, which still loads.
 constexpr uint32_t STATE_SIZE = 16445;
 constexpr uint32_t STATE_SIZE_WITH_RAM = 32829;
-constexpr uint32_t STATE_BUFFER_SIZE = 33000;
+// The layout states are written in: a version word after the signature.
+constexpr uint16_t STATE_VERSION = 2;
 
 extern bool active;
 extern bool paused;
@@ -32,5 +34,6 @@ void close();
 
 bool save_state(const std::string& filename, bool compress);
 bool load_state(const std::string& filename);
+uint32_t state_size();  // of a state saved now, for the loaded cartridge
 
 }  // namespace Zenthorix

@@ -1,8 +1,8 @@
-// Save states: the CPU registers, the cartridge bank, the low 16K of memory and
-// the RAM of type 3 cartridges, as one flat image, plain or zipped.
+// Save states: the machine's fields as one flat image, plain or zipped. States are
+// written in the current layout; states of the first layout still load.
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <vector>
 
 #include "core/Archive.h"
 #include "core/Bios.h"
@@ -20,57 +20,118 @@ const char* const MODULE = "Zenthorix";
 const char* const ENTRY_NAME = "Save.sav";
 constexpr char SIGNATURE[] = "ZEN-THORIX STATE";
 constexpr uint32_t SIGNATURE_SIZE = sizeof SIGNATURE - 1;
-constexpr uint8_t VERSION[5] = {1, 0, 0, 0, 0};
-
-constexpr uint32_t VERSION_OFFSET = 16;
-constexpr uint32_t DIGEST_OFFSET = 21;
 constexpr uint32_t DIGEST_SIZE = 32;
-constexpr uint32_t REGISTERS_OFFSET = 53;  // A X Y P S, PC low, PC high
-constexpr uint32_t BANK_OFFSET = 60;
-constexpr uint32_t MEMORY_OFFSET = 61;
-constexpr uint32_t MEMORY_SIZE = 0x4000;
-constexpr uint32_t CART_RAM_OFFSET = MEMORY_OFFSET + MEMORY_SIZE;
+
+// The current layout: signature, version word, digest, then the fields below.
+constexpr uint32_t VERSION_OFFSET = 16;
+constexpr uint32_t VERSION_DIGEST_OFFSET = 18;
+constexpr uint32_t FIELDS_OFFSET = VERSION_DIGEST_OFFSET + DIGEST_SIZE;
+
+// The first layout: five bytes after the signature that nobody reads, the digest,
+// the registers, the bank, low memory, and the RAM of type 3 boards.
+constexpr uint32_t OLD_DIGEST_OFFSET = 21;
+constexpr uint32_t OLD_REGISTERS_OFFSET = 53;  // A X Y P S, PC low, PC high
+constexpr uint32_t OLD_BANK_OFFSET = 60;
+constexpr uint32_t OLD_MEMORY_OFFSET = 61;
+constexpr uint32_t LOW_MEMORY_SIZE = 0x4000;
+constexpr uint32_t OLD_CART_RAM_OFFSET = OLD_MEMORY_OFFSET + LOW_MEMORY_SIZE;
 constexpr uint16_t CART_RAM_ADDRESS = 0x4000;
 constexpr uint32_t CART_RAM_SIZE = 0x4000;
+static_assert(OLD_CART_RAM_OFFSET == STATE_SIZE, "first layout");
+static_assert(OLD_CART_RAM_OFFSET + CART_RAM_SIZE == STATE_SIZE_WITH_RAM, "first layout");
 
-static_assert(CART_RAM_OFFSET == STATE_SIZE, "image layout");
-static_assert(CART_RAM_OFFSET + CART_RAM_SIZE == STATE_SIZE_WITH_RAM, "image layout");
+bool always() { return true; }
 
-uint8_t* image;
+// The machine's fields, in the order of the image. Saving writes each row's bytes
+// and loading reads them back, both from this one list, so the two directions
+// cannot drift apart. To keep something more in a state, add a row here: a name,
+// how it is stored, where it lives, its size in the image, and when the loaded
+// cartridge has it (a row's presence must follow from the cartridge alone, since
+// the digest check makes saver and loader agree on the cartridge). Sizes and
+// offsets follow from the list. U16 and U32 fields are stored little-endian so a
+// state moves between hosts. Anything the reset a load begins with rebuilds from
+// these fields (the mapping from the bank registers) is rebuilt after the rows.
+enum class Kind : uint8_t { BYTES, U16, U32 };
+
+struct Field {
+    const char* name;
+    Kind kind;
+    void* at;
+    uint32_t size;
+    bool (*present)();
+};
+
+const Field FIELDS[] = {
+    {"cpu a", Kind::BYTES, &Cpu6502::a, 1, always},
+    {"cpu x", Kind::BYTES, &Cpu6502::x, 1, always},
+    {"cpu y", Kind::BYTES, &Cpu6502::y, 1, always},
+    {"cpu p", Kind::BYTES, &Cpu6502::p, 1, always},
+    {"cpu s", Kind::BYTES, &Cpu6502::s, 1, always},
+    {"cpu pc", Kind::U16, &Cpu6502::pc, 2, always},
+    {"cartridge bank", Kind::BYTES, &Cartridge::bank, 1, always},
+    {"cartridge ram bank", Kind::BYTES, &Cartridge::ram_bank, 1, always},
+    {"memory 0x0000-0x3fff", Kind::BYTES, Memory::ram_array, LOW_MEMORY_SIZE, always},
+    {"cartridge ram at 0x4000", Kind::BYTES, Memory::ram_array + CART_RAM_ADDRESS, CART_RAM_SIZE,
+     Cartridge::has_ram_at_4000},
+    {"cartridge ram banks", Kind::BYTES, Cartridge::ram_banks, sizeof Cartridge::ram_banks,
+     Cartridge::has_banked_ram},
+};
+
+uint32_t fields_size() {
+    uint32_t n = 0;
+    for (const Field& f : FIELDS)
+        if (f.present()) n += f.size;
+    return n;
+}
+
+void put_fields(uint8_t* out) {
+    for (const Field& f : FIELDS) {
+        if (!f.present()) continue;
+        switch (f.kind) {
+        case Kind::BYTES: std::memcpy(out, f.at, f.size); break;
+        case Kind::U16: {
+            const uint16_t v = *static_cast<const uint16_t*>(f.at);
+            out[0] = uint8_t(v);
+            out[1] = uint8_t(v >> 8);
+            break;
+        }
+        case Kind::U32: {
+            const uint32_t v = *static_cast<const uint32_t*>(f.at);
+            for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
+            break;
+        }
+        }
+        out += f.size;
+    }
+}
+
+void get_fields(const uint8_t* in) {
+    for (const Field& f : FIELDS) {
+        if (!f.present()) continue;
+        switch (f.kind) {
+        case Kind::BYTES: std::memcpy(f.at, in, f.size); break;
+        case Kind::U16: *static_cast<uint16_t*>(f.at) = uint16_t(in[0] | in[1] << 8); break;
+        case Kind::U32:
+            *static_cast<uint32_t*>(f.at) =
+                uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+            break;
+        }
+        in += f.size;
+    }
+}
+
+// Whatever the fields list holds, no state can be larger than all of its rows.
+uint32_t largest_state() {
+    uint32_t n = FIELDS_OFFSET;
+    for (const Field& f : FIELDS) n += f.size;
+    return n > STATE_SIZE_WITH_RAM ? n : STATE_SIZE_WITH_RAM;
+}
 
 void report(const std::string& message) { Logger::error(message, MODULE); }
 
-bool has_image() {
-    if (!image) image = new (std::nothrow) uint8_t[STATE_BUFFER_SIZE];
-    return image != nullptr;
-}
-
-bool has_cart_ram() { return Cartridge::type == CART_BANKED_RAM; }
-
-uint32_t build_image() {
-    std::memcpy(image, SIGNATURE, SIGNATURE_SIZE);
-    std::memcpy(image + VERSION_OFFSET, VERSION, sizeof VERSION);
-    std::memset(image + DIGEST_OFFSET, 0, DIGEST_SIZE);
-    std::memcpy(image + DIGEST_OFFSET, Cartridge::digest.data(),
-                Cartridge::digest.size() < DIGEST_SIZE ? Cartridge::digest.size() : DIGEST_SIZE);
-    uint8_t* r = image + REGISTERS_OFFSET;
-    r[0] = Cpu6502::a;
-    r[1] = Cpu6502::x;
-    r[2] = Cpu6502::y;
-    r[3] = Cpu6502::p;
-    r[4] = Cpu6502::s;
-    r[5] = uint8_t(Cpu6502::pc & 0xFF);
-    r[6] = uint8_t(Cpu6502::pc >> 8);
-    image[BANK_OFFSET] = Cartridge::bank;
-    std::memcpy(image + MEMORY_OFFSET, Memory::ram_array, MEMORY_SIZE);
-    if (!has_cart_ram()) return STATE_SIZE;
-    std::memcpy(image + CART_RAM_OFFSET, Memory::ram_array + CART_RAM_ADDRESS, CART_RAM_SIZE);
-    return STATE_SIZE_WITH_RAM;
-}
-
 // Written beside the old state and renamed over it only once complete, so a
 // failed save never costs the state it was meant to replace.
-bool write_plain(const std::string& path, uint32_t n) {
+bool write_plain(const std::string& path, const uint8_t* image, uint32_t n) {
     const std::string temporary = path + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) {
@@ -87,124 +148,157 @@ bool write_plain(const std::string& path, uint32_t n) {
     return true;
 }
 
-bool valid_size(uint32_t n) { return n == STATE_SIZE || n == STATE_SIZE_WITH_RAM; }
+bool old_size(uint32_t n) { return n == STATE_SIZE || n == STATE_SIZE_WITH_RAM; }
 
-// Fills the image from a plain file or an archive; its size, or 0 after a report.
-uint32_t read_image(const std::string& path) {
-    uint32_t n = Archive::uncompressed_size(path);
-    if (n != 0) {
-        if (!valid_size(n)) {
-            report("Save state file has an invalid size.");
-            return 0;
-        }
-        if (!Archive::extract_first(path, image, n)) {
-            report("Failed to read the file data.");
-            return 0;
-        }
-        return n;
-    }
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+// Reads a plain file or an archive whole; false after a report.
+bool read_state(const std::string& path, Archive::WholeFile& file) {
+    switch (Archive::read_whole(path, largest_state(), file)) {
+    case Archive::ReadStatus::OK: break;
+    case Archive::ReadStatus::OPEN_FAILED:
         report("Failed to open the file " + path + " for reading.");
-        return 0;
-    }
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        std::fclose(file);
+        return false;
+    case Archive::ReadStatus::NO_END:
         report("Failed to find the end of the file.");
-        return 0;
-    }
-    long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
+        return false;
+    case Archive::ReadStatus::NO_SIZE:
         report("Failed to find the size of the file.");
-        return 0;
-    }
-    if (end != long(STATE_SIZE) && end != long(STATE_SIZE_WITH_RAM)) {
-        std::fclose(file);
+        return false;
+    case Archive::ReadStatus::TOO_LARGE:
         report("Save state file has an invalid size.");
-        return 0;
-    }
-    n = uint32_t(end);
-    // Any short read fails: the rest of the buffer would be an older state.
-    size_t got = std::fread(image, 1, n, file);
-    std::fclose(file);
-    if (got != n) {
+        return false;
+    case Archive::ReadStatus::READ_FAILED:
         report("Failed to read the file data.");
-        return 0;
-    }
-    return n;
-}
-
-// The digest as saved: text up to the first NUL, at most 32 characters.
-std::string saved_digest() {
-    const char* text = reinterpret_cast<const char*>(image + DIGEST_OFFSET);
-    const void* nul = std::memchr(text, 0, DIGEST_SIZE);
-    return std::string(text, nul ? size_t(static_cast<const char*>(nul) - text) : DIGEST_SIZE);
-}
-
-}  // namespace
-
-bool save_state(const std::string& path, bool compress) {
-    if (path.empty()) {
-        report("Filename is invalid.");
         return false;
     }
-    if (!has_image()) return false;
-    Logger::info("Saving game state to file " + path + ".");
-    uint32_t n = build_image();
-    if (!compress) return write_plain(path, n);
-    if (!Archive::compress(path, ENTRY_NAME, image, n)) {
-        report("Failed to compress the save state data to the file " + path + ".");
+    // Any short read fails: what is missing would be taken from nowhere.
+    if (file.size != file.expected) {
+        report("Failed to read the file data.");
         return false;
     }
     return true;
 }
 
-bool load_state(const std::string& path) {
-    if (path.empty()) {
-        report("Filename is invalid.");
-        return false;
-    }
-    if (!has_image()) return false;
-    Logger::info("Loading game state from file " + path + ".");
-    uint32_t n = read_image(path);
-    if (n == 0) return false;
-    if (std::memcmp(image, SIGNATURE, SIGNATURE_SIZE) != 0) {
-        report("File is not a valid Zenthorix save state.");
-        return false;
-    }
-    // Every check comes before the reset: a state that will not load must not
-    // cost the game that is running. Without a cartridge there is no digest to match.
-    const std::string saved = saved_digest();
+// The digest as saved: text up to the first NUL, at most 32 characters.
+std::string saved_digest(const uint8_t* at) {
+    const char* text = reinterpret_cast<const char*>(at);
+    const void* nul = std::memchr(text, 0, DIGEST_SIZE);
+    return std::string(text, nul ? size_t(static_cast<const char*>(nul) - text) : DIGEST_SIZE);
+}
+
+// Both layouts refuse another game's state before anything changes.
+bool digest_matches(const uint8_t* at) {
+    const std::string saved = saved_digest(at);
     const std::string current = Cartridge::is_loaded() ? Cartridge::digest : std::string();
     if (!Cartridge::is_loaded() || saved != current) {
         report("Load state digest [" + saved + "] does not match loaded cartridge digest [" +
                current + "].");
         return false;
     }
-    if (has_cart_ram() && n != STATE_SIZE_WITH_RAM) {
-        report("Save state file has an invalid size.");
-        return false;
-    }
+    return true;
+}
 
+bool is_current_layout(const Archive::WholeFile& file) {
+    return file.size >= FIELDS_OFFSET && file.bytes[VERSION_OFFSET] == uint8_t(STATE_VERSION) &&
+           file.bytes[VERSION_OFFSET + 1] == uint8_t(STATE_VERSION >> 8);
+}
+
+void reset_for_load() {
     reset();
     // The reset mapped the BIOS; the saved PC and bank belong to the cartridge.
     if (Bios::enabled) Cartridge::store();
-    const uint8_t* r = image + REGISTERS_OFFSET;
+}
+
+bool load_current(const Archive::WholeFile& file) {
+    const uint8_t* image = file.bytes;
+    if (std::memcmp(image, SIGNATURE, SIGNATURE_SIZE) != 0) {
+        report("File is not a valid Zenthorix save state.");
+        return false;
+    }
+    if (!digest_matches(image + VERSION_DIGEST_OFFSET)) return false;
+    if (file.size != state_size()) {
+        report("Save state file has an invalid size.");
+        return false;
+    }
+    reset_for_load();
+    get_fields(image + FIELDS_OFFSET);
+    Cartridge::restore_mapping();
+    return true;
+}
+
+bool load_first_layout(const Archive::WholeFile& file) {
+    const uint8_t* image = file.bytes;
+    if (!old_size(file.size)) {
+        report("Save state file has an invalid size.");
+        return false;
+    }
+    if (std::memcmp(image, SIGNATURE, SIGNATURE_SIZE) != 0) {
+        report("File is not a valid Zenthorix save state.");
+        return false;
+    }
+    if (!digest_matches(image + OLD_DIGEST_OFFSET)) return false;
+    const bool cart_ram = Cartridge::type == CART_BANKED_RAM;
+    if (cart_ram && file.size != STATE_SIZE_WITH_RAM) {
+        report("Save state file has an invalid size.");
+        return false;
+    }
+    reset_for_load();
+    const uint8_t* r = image + OLD_REGISTERS_OFFSET;
     Cpu6502::a = r[0];
     Cpu6502::x = r[1];
     Cpu6502::y = r[2];
     Cpu6502::p = r[3];
     Cpu6502::s = r[4];
     Cpu6502::pc = uint16_t(r[5] | r[6] << 8);
-    Cartridge::select_bank(image[BANK_OFFSET]);
-    std::memcpy(Memory::ram_array, image + MEMORY_OFFSET, MEMORY_SIZE);
-    if (has_cart_ram()) {
-        std::memcpy(Memory::ram_array + CART_RAM_ADDRESS, image + CART_RAM_OFFSET, CART_RAM_SIZE);
+    Cartridge::select_bank(image[OLD_BANK_OFFSET]);
+    std::memcpy(Memory::ram_array, image + OLD_MEMORY_OFFSET, LOW_MEMORY_SIZE);
+    if (cart_ram) {
+        std::memcpy(Memory::ram_array + CART_RAM_ADDRESS, image + OLD_CART_RAM_OFFSET, CART_RAM_SIZE);
     }
     // A jammed CPU stays on its JAM, so the saved PC tells whether it was.
     Cpu6502::jammed = Cpu6502::is_jam(Memory::ram_array[Cpu6502::pc]);
     return true;
+}
+
+}  // namespace
+
+uint32_t state_size() { return FIELDS_OFFSET + fields_size(); }
+
+bool save_state(const std::string& path, bool compress) {
+    if (path.empty()) {
+        report("Filename is invalid.");
+        return false;
+    }
+    Logger::info("Saving game state to file " + path + ".");
+    Cartridge::save_ram_bank();
+    const uint32_t n = state_size();
+    std::vector<uint8_t> image(n, 0);
+    std::memcpy(image.data(), SIGNATURE, SIGNATURE_SIZE);
+    image[VERSION_OFFSET] = uint8_t(STATE_VERSION);
+    image[VERSION_OFFSET + 1] = uint8_t(STATE_VERSION >> 8);
+    std::memcpy(image.data() + VERSION_DIGEST_OFFSET, Cartridge::digest.data(),
+                Cartridge::digest.size() < DIGEST_SIZE ? Cartridge::digest.size() : DIGEST_SIZE);
+    put_fields(image.data() + FIELDS_OFFSET);
+    if (!compress) return write_plain(path, image.data(), n);
+    if (!Archive::compress(path, ENTRY_NAME, image.data(), n)) {
+        report("Failed to compress the save state data to the file " + path + ".");
+        return false;
+    }
+    return true;
+}
+
+// Every check comes before the reset: a state that will not load must not cost
+// the game that is running.
+bool load_state(const std::string& path) {
+    if (path.empty()) {
+        report("Filename is invalid.");
+        return false;
+    }
+    Logger::info("Loading game state from file " + path + ".");
+    Archive::WholeFile file;
+    if (!read_state(path, file)) return false;
+    // The first layout put 1, 0 where the version word now is; a file of that
+    // layout's sizes without the current version is read the first way.
+    return is_current_layout(file) ? load_current(file) : load_first_layout(file);
 }
 
 }  // namespace Zenthorix

@@ -162,7 +162,7 @@ TEST_F(BridgeTest, StatesGoThroughZipArchives) {
     const Registers registers = Registers::now();
     const std::string path = dir + "/sav_game_0.sta";
     ASSERT_EQ(bridge_save_state(path.c_str()), 0);
-    EXPECT_EQ(Archive::uncompressed_size(path), Zenthorix::STATE_SIZE);
+    EXPECT_EQ(Archive::uncompressed_size(path), Zenthorix::state_size());
 
     run_frames(2);
     ASSERT_EQ(bridge_load_state(path.c_str()), 0);

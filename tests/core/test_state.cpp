@@ -136,6 +136,28 @@ void run_frames(int n) {
     for (int i = 0; i < n; ++i) Zenthorix::execute_frame(input);
 }
 
+// Sizes of the current layout: signature 16, version word 2, digest 32, registers 7,
+// bank and RAM bank 2, low memory 16384; then 16384 of cartridge RAM for type 3.
+constexpr uint32_t NEW_SIZE = 16 + 2 + 32 + 7 + 2 + 0x4000;
+constexpr uint32_t NEW_SIZE_WITH_RAM = NEW_SIZE + 0x4000;
+
+// A state of the first layout, made from the running machine as the program that
+// wrote that layout did: signature, 1 0 0 0 0, digest, A X Y P S PC, bank, memory
+// 0x0000-0x3FFF, and 0x4000-0x7FFF for type 3.
+std::vector<uint8_t> first_layout_state() {
+    std::vector<uint8_t> v(Zenthorix::STATE_SIZE);
+    std::memcpy(v.data(), "ZEN-THORIX STATE", 16);
+    v[16] = 1;
+    std::memcpy(v.data() + 21, Cartridge::digest.data(), 32);
+    const uint8_t regs[] = {Cpu6502::a, Cpu6502::x, Cpu6502::y, Cpu6502::p, Cpu6502::s,
+                            uint8_t(Cpu6502::pc), uint8_t(Cpu6502::pc >> 8), Cartridge::bank};
+    std::memcpy(v.data() + 53, regs, sizeof regs);
+    std::memcpy(v.data() + 61, Memory::ram_array, 0x4000);
+    if (Cartridge::type == CART_BANKED_RAM)
+        v.insert(v.end(), Memory::ram_array + 0x4000, Memory::ram_array + 0x8000);
+    return v;
+}
+
 // An image with the signature, a valid layout and the given digest.
 std::vector<uint8_t> forged_state(uint32_t size, const std::string& digest) {
     std::vector<uint8_t> v(size, 0x33);
@@ -220,10 +242,10 @@ TEST_F(StateTest, RoundTripRestoresAFreshRun) {
         bool compress;
         uint32_t size;
     } cases[] = {
-        {"ram plain", &RAM_ROM, false, Zenthorix::STATE_SIZE_WITH_RAM},
-        {"ram zipped", &RAM_ROM, true, Zenthorix::STATE_SIZE_WITH_RAM},
-        {"rom plain", &ROM_ROM, false, Zenthorix::STATE_SIZE},
-        {"rom zipped", &ROM_ROM, true, Zenthorix::STATE_SIZE},
+        {"ram plain", &RAM_ROM, false, NEW_SIZE_WITH_RAM},
+        {"ram zipped", &RAM_ROM, true, NEW_SIZE_WITH_RAM},
+        {"rom plain", &ROM_ROM, false, NEW_SIZE},
+        {"rom zipped", &ROM_ROM, true, NEW_SIZE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rom_name);
@@ -277,21 +299,23 @@ TEST_F(StateTest, ImageLayout) {
     ASSERT_TRUE(Zenthorix::save_state(zipped, true));
 
     std::vector<uint8_t> image = read_all(plain);
-    ASSERT_EQ(image.size(), Zenthorix::STATE_SIZE_WITH_RAM);
+    ASSERT_EQ(image.size(), NEW_SIZE_WITH_RAM);
     EXPECT_EQ(std::string(image.begin(), image.begin() + 16), "ZEN-THORIX STATE");
-    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 16, image.begin() + 21),
-              (std::vector<uint8_t>{1, 0, 0, 0, 0}));
-    EXPECT_EQ(std::string(image.begin() + 21, image.begin() + 53), Cartridge::digest);
-    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 53, image.begin() + 61),
-              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xA5, 0xF7, 0x34, 0x12, 5}));
-    EXPECT_TRUE(std::equal(image.begin() + 61, image.begin() + 16445, Memory::ram_array));
-    EXPECT_TRUE(std::equal(image.begin() + 16445, image.end(), Memory::ram_array + 0x4000));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 16, image.begin() + 18), (std::vector<uint8_t>{2, 0}));
+    EXPECT_EQ(std::string(image.begin() + 18, image.begin() + 50), Cartridge::digest);
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 50, image.begin() + 59),
+              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xA5, 0xF7, 0x34, 0x12, 5, 0}));
+    EXPECT_TRUE(std::equal(image.begin() + 59, image.begin() + 59 + 0x4000, Memory::ram_array));
+    EXPECT_TRUE(std::equal(image.begin() + 59 + 0x4000, image.end(), Memory::ram_array + 0x4000));
     EXPECT_EQ(read_zip(zipped).bytes, image);  // the same image, only deflated
 
-    // Bytes 16-20 are not examined when loading.
+    // A state of the first layout loads as it always did; its bytes 16-20 are
+    // not examined.
     const Machine saved = Machine::now();
-    std::fill(image.begin() + 16, image.begin() + 21, 0xEE);
-    write_all(plain, image);
+    std::vector<uint8_t> old = first_layout_state();
+    ASSERT_EQ(old.size(), Zenthorix::STATE_SIZE_WITH_RAM);
+    std::fill(old.begin() + 16, old.begin() + 21, 0xEE);
+    write_all(plain, old);
     start(RAM_ROM, 1);
     ASSERT_TRUE(Zenthorix::load_state(plain));
     expect_restored(saved);
@@ -301,8 +325,7 @@ TEST_F(StateTest, OtherTypesAcceptALongStateAndIgnoreItsTail) {
     start(ROM_ROM, 4);
     const Machine saved = Machine::now();
     const std::string path = dir + "/long.sta";
-    ASSERT_TRUE(Zenthorix::save_state(path, false));
-    std::vector<uint8_t> image = read_all(path);
+    std::vector<uint8_t> image = first_layout_state();
     image.resize(Zenthorix::STATE_SIZE_WITH_RAM, 0x5A);
     write_all(path, image);
     start(ROM_ROM, 1);
@@ -322,7 +345,8 @@ TEST_F(StateTest, RefusedStatesLeaveTheRunningGameAlone) {
     ASSERT_NE(digest, other_digest);
     const std::string own = dir + "/own.sta";
     ASSERT_TRUE(Zenthorix::save_state(own, false));
-    const std::vector<uint8_t> full = read_all(own);
+    const std::vector<uint8_t> current = read_all(own);
+    const std::vector<uint8_t> full = first_layout_state();
     const std::vector<uint8_t> low_only(full.begin(), full.begin() + Zenthorix::STATE_SIZE);
 
     // An archive whose entry claims 16445 bytes but holds fewer.
@@ -350,6 +374,12 @@ TEST_F(StateTest, RefusedStatesLeaveTheRunningGameAlone) {
     unsigned_state[0] = 'z';
     std::vector<uint8_t> long_state = full;
     long_state.resize(Zenthorix::STATE_SIZE + 1);
+    // The current layout checks its size against the cartridge's fields.
+    std::vector<uint8_t> current_short(current.begin(), current.end() - 1);
+    std::vector<uint8_t> current_long = current;
+    current_long.push_back(0);
+    std::vector<uint8_t> current_unsigned = current;
+    current_unsigned[15] = 'e';
 
     const std::string bad_size = "Save state file has an invalid size.";
     const std::string not_state = "File is not a valid Zenthorix save state.";
@@ -371,6 +401,9 @@ TEST_F(StateTest, RefusedStatesLeaveTheRunningGameAlone) {
         {"entry shorter than it claims", {}, false, cut_zip, "Failed to read the file data."},
         {"no signature", unsigned_state, false, "", not_state},
         {"no signature zipped", unsigned_state, true, "", not_state},
+        {"current layout, one byte short", current_short, false, "", bad_size},
+        {"current layout, one byte long", current_long, true, "", bad_size},
+        {"current layout, no signature", current_unsigned, false, "", not_state},
         {"another game's state", {}, false, other,
          "Load state digest [" + other_digest + "] does not match loaded cartridge digest [" +
              digest + "]."},
