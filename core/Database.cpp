@@ -27,11 +27,14 @@ uint32_t to_integer(const char* text) {
     return negative ? 0u - value : value;
 }
 
-uint8_t to_bool(const char* text) {
+// The POKEY field: true (in three spellings) is the chip at 0x4000; a number 1-15
+// names where the chips sit, as the bits of Cartridge::pokey; anything else none.
+uint8_t to_pokeys(const char* text) {
     if (!std::strcmp(text, "true") || !std::strcmp(text, "TRUE") || !std::strcmp(text, "True")) {
-        return 1;
+        return Cartridge::POKEY_AT_4000;
     }
-    return int32_t(to_integer(text)) == 1 ? 1 : 0;
+    const int32_t value = int32_t(to_integer(text));
+    return value >= 1 && value <= 15 ? uint8_t(value) : 0;
 }
 
 // The text after the last '=', with every newline dropped first.
@@ -49,7 +52,10 @@ void assign(int field, const char* value) {
     switch (field) {
     case 0: Cartridge::title = value; break;
     case 1: Cartridge::type = uint8_t(to_integer(value)); break;
-    case 2: Cartridge::pokey = to_bool(value); break;
+    case 2:
+        Cartridge::pokey = to_pokeys(value);
+        Cartridge::pokey_irq &= Cartridge::pokey;  // only chips that are still there interrupt
+        break;
     case 3: Cartridge::controller1 = uint8_t(to_integer(value)); break;
     case 4: Cartridge::controller2 = uint8_t(to_integer(value)); break;
     case 5: Cartridge::region = uint8_t(to_integer(value)); break;

@@ -38,6 +38,7 @@ SLOTS = {
     "a78_abs": (ABSOLUTE, 0),
 }
 
+# Controller codes; a light gun plugs into port 1.
 JOYSTICK, LIGHT_GUN = 1, 2
 PAL = 1
 
@@ -83,7 +84,7 @@ def records(softlist, nointro):
             continue
         compat = sw.find("sharedfeat[@name='compatibility']")
         region = PAL if compat is not None and compat.get("value") == "PAL" else 0
-        gun = sw.find("sharedfeat[@name='peripheral']")
+        gun = part.find("feature[@name='peripheral']")
         controller = LIGHT_GUN if gun is not None and gun.get("value") == "lightgun" else JOYSTICK
         # The reader takes a value after the last '=': keep titles free of it.
         title = description.replace("=", "-")
@@ -110,7 +111,7 @@ def main(argv):
         w("type=%d\n" % kind)
         w("pokey=%d\n" % pokey)
         w("controller1=%d\n" % controller)
-        w("controller2=%d\n" % controller)
+        w("controller2=%d\n" % JOYSTICK)
         w("region=%d\n" % region)
         w("flags=0\n")
     return 0

@@ -133,16 +133,19 @@ TEST_F(DatabaseTest, PokeyWords) {
         uint8_t pokey;
     } cases[] = {
         {"1", 1},      {"true", 1},  {"TRUE", 1}, {"True", 1},  {"yes", 0},   {"true ", 0},
-        {"tRUE", 0},   {"0", 0},     {" 1", 1},   {"1abc", 1},  {"2", 0},     {"", 0},
-        {"257", 0},
+        {"tRUE", 0},   {"0", 0},     {" 1", 1},   {"1abc", 1},  {"", 0},
+        // A number names where the chips sit: 2 is the one at 0x0450, 6 two of them.
+        {"2", 2},      {"6", 6},     {"15", 15},  {"16", 0},    {"-1", 0},    {"257", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("pokey=") + c.value);
         set_fields(SENTINEL);
         Cartridge::pokey = c.pokey ? 0 : 1;
+        Cartridge::pokey_irq = 0xFF;
         write_file("[" + DIGEST + "]\n" + fields("T", "0", c.value, "0", "0", "0", "0"));
         EXPECT_TRUE(Database::lookup(DIGEST));
         EXPECT_EQ(int(Cartridge::pokey), int(c.pokey));
+        EXPECT_EQ(int(Cartridge::pokey_irq), int(c.pokey));
     }
 }
 
@@ -180,4 +183,32 @@ TEST_F(DatabaseTest, RecordCutShortLeavesTheMissingFields) {
     want.type = 1;
     want.pokey = 1;
     expect_fields(want);
+}
+
+// The database that ships. Digests are the MD5s of the headerless dumps in the
+// No-Intro list; the expected boards follow from the MAME software list's slot of
+// the same dump: a78_sg is a SuperGame board showing its second-to-last bank at
+// 0x4000 (type 4), a78_sg_ram type 3, a78_sg9 type 2, a78_pokey linear with the
+// chip at 0x4000, a78_act 6, a78_abs 5; PAL entries region 1, light guns code 2.
+TEST_F(DatabaseTest, ShippedRecords) {
+    Database::filename = std::string(ASSETS_DIR) + "/zenthorix.dat";
+    const struct {
+        const char* digest;
+        Fields want;
+    } cases[] = {
+        {"c3672482ca93f70eafd9134b936c3feb", {"Ikari Warriors (NTSC)", 4, 0, 1, 1, 0, 0}},  // 128K
+        {"427cb05d0a1abb068998e2760d77f4fb", {"Water Ski (NTSC)", 4, 0, 1, 1, 0, 0}},       // 64K
+        {"5e0a1e832bbcea6facb832fde23a440a", {"Karateka (PAL)", 4, 0, 1, 1, 1, 0}},         // 64K, PAL
+        {"543484c00ba233736bcaba2da20eeea9", {"Double Dragon (NTSC)", 6, 0, 1, 1, 0, 0}},
+        {"2251a6a0f3aec84cc0aff66fc9fa91e8", {"F-18 Hornet (NTSC)", 5, 0, 1, 1, 0, 0}},
+        {"8fc3a695eaea3984912d98ed4a543376", {"Ballblazer (NTSC)", 0, 1, 1, 1, 0, 0}},
+        {"cbb0746192540a13b4c7775c7ce2021f", {"Summer Games (NTSC)", 3, 0, 1, 1, 0, 0}},
+        {"877dcc97a775ed55081864b2dbf5f1e2", {"Alien Brigade (NTSC)", 2, 0, 2, 1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want.title);
+        set_fields(SENTINEL);
+        ASSERT_TRUE(Database::lookup(c.digest));
+        expect_fields(c.want);
+    }
 }
