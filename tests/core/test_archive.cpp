@@ -225,3 +225,46 @@ TEST_F(ArchiveTest, FailedCompressKeepsThePreviousFile) {
     EXPECT_EQ(Logger::last_error(), "Failed to create the zip file " + nowhere + ".");
     EXPECT_FALSE(exists(nowhere + ".tmp"));
 }
+
+// The loaders' one reader: plain or zipped, bounded, and only regular files, which
+// it opens without waiting (a FIFO with no writer would block a plain open).
+TEST_F(ArchiveTest, WholeFileReads) {
+    const std::vector<uint8_t> bytes = pattern(5000, 9);
+    write_all(path("plain.bin"), bytes);
+    ASSERT_TRUE(Archive::compress(path("zipped.zip"), "game.bin", bytes.data(), uint32_t(bytes.size())));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+    write_all(path("empty"), {});
+    const std::vector<uint8_t> data = bytes;
+    ASSERT_TRUE(Archive::compress(path("broken.zip"), "game.bin", data.data(), uint32_t(data.size())));
+    inflate_claimed_size(path("broken.zip"), 100);
+
+    using S = Archive::ReadStatus;
+    const struct {
+        const char* name;
+        uint32_t max;
+        S status;
+        uint32_t size;
+        bool zipped;
+    } cases[] = {
+        {"plain.bin", 5000, S::OK, 5000, false},
+        {"plain.bin", 4999, S::TOO_LARGE, 0, false},
+        {"zipped.zip", 5000, S::OK, 5000, true},
+        {"zipped.zip", 4999, S::TOO_LARGE, 0, true},
+        {"broken.zip", 9000, S::READ_FAILED, 0, true},
+        {"empty", 10, S::OK, 0, false},
+        {"fifo", 5000, S::OPEN_FAILED, 0, false},
+        {"folder", 5000, S::OPEN_FAILED, 0, false},
+        {"missing", 5000, S::OPEN_FAILED, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at most " + std::to_string(c.max));
+        Archive::WholeFile file;
+        EXPECT_EQ(int(Archive::read_whole(path(c.name), c.max, file)), int(c.status));
+        EXPECT_EQ(file.zipped, c.zipped);
+        if (c.status != S::OK) continue;
+        EXPECT_EQ(file.size, c.size);
+        EXPECT_EQ(file.expected, c.size);
+        EXPECT_TRUE(std::equal(file.bytes, file.bytes + file.size, bytes.begin()));
+    }
+}

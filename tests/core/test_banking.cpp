@@ -6,12 +6,16 @@
 
 #include "core/Bios.h"
 #include "core/Cartridge.h"
+#include "core/Maria.h"
 #include "core/Memory.h"
 #include "core/Pokey.h"
 #include "core/Region.h"
 #include "core/Zenthorix.h"
+#include "tests/support/files.h"
 
 namespace {
+
+using test_files::read_rom;
 
 constexpr uint32_t K = 1024;
 
@@ -341,4 +345,148 @@ TEST(BankingProgram, PokeyWritesThroughCartridgeSpace) {
     // One frame of two samples per line holds the tone's two levels.
     std::vector<uint8_t> frame(Pokey::buffer, Pokey::buffer + 2 * 262);
     EXPECT_TRUE(sounds(frame));
+}
+
+namespace {
+
+// An a78 image around `rom`: header version 3 with the given type bytes.
+std::vector<uint8_t> with_header(const std::vector<uint8_t>& rom, uint8_t hi, uint8_t lo) {
+    std::vector<uint8_t> image(128, 0);
+    image[0] = 3;
+    std::memcpy(&image[1], "ATARI7800", 9);
+    const uint32_t n = uint32_t(rom.size());
+    image[49] = uint8_t(n >> 24);
+    image[50] = uint8_t(n >> 16);
+    image[51] = uint8_t(n >> 8);
+    image[52] = uint8_t(n);
+    image[53] = hi;
+    image[54] = lo;
+    image[55] = image[56] = 1;
+    image.insert(image.end(), rom.begin(), rom.end());
+    return image;
+}
+
+// Banks 0 to N-2 filled with their marker 0xA0 + n; the last bank is our program.
+std::vector<uint8_t> banked_image(uint32_t banks, const std::string& program) {
+    std::vector<uint8_t> last = read_rom(program);
+    EXPECT_EQ(last.size(), 16 * K);
+    std::vector<uint8_t> rom;
+    for (uint32_t b = 0; b + 1 < banks; ++b) rom.insert(rom.end(), 16 * K, uint8_t(0xA0 + b));
+    rom.insert(rom.end(), last.begin(), last.end());
+    return rom;
+}
+
+void boot(const std::vector<uint8_t>& image, int frames) {
+    Bios::enabled = false;
+    ASSERT_TRUE(Cartridge::load_buffer(image.data(), uint32_t(image.size())));
+    Zenthorix::reset();
+    ConsoleInput input{};
+    for (int i = 0; i < frames; ++i) Zenthorix::execute_frame(input);
+}
+
+}  // namespace
+
+// bank_probe.s on every board and size, loaded with its header. What the window
+// shows for value v: the first byte of image bank base + (v & mask), where mask is
+// the switched bank count rounded up to a power of two, less one; base is 1 on the
+// extra-ROM boards, whose bank 0 sits at 0x4000.
+TEST(BoardProgram, EveryBoardAndSize) {
+    enum Ram { NONE, ONE, PAIR, MIRROR };
+    struct Case {
+        const char* name;
+        uint8_t lo;
+        uint32_t banks;
+        uint8_t type;
+        uint32_t base;
+        int at_4000;  // image bank shown at 0x4000, or -1 for none
+        Ram ram;
+    } cases[] = {
+        {"supergame 64K", 0x02, 4, CART_BANKED, 0, -1, NONE},
+        {"supergame 128K", 0x02, 8, CART_BANKED, 0, -1, NONE},
+        {"supergame 256K", 0x02, 16, CART_BANKED, 0, -1, NONE},
+        {"supergame 512K", 0x02, 32, CART_BANKED, 0, -1, NONE},
+        {"extra rom 144K", 0x0A, 9, CART_BANKED_EXTRA, 1, 0, NONE},
+        {"extra rom 272K", 0x02, 17, CART_BANKED_EXTRA, 1, 0, NONE},
+        {"extra rom 528K", 0x0A, 33, CART_BANKED_EXTRA, 1, 0, NONE},
+        {"second-to-last bank 64K", 0x12, 4, CART_BANKED_ROM6, 0, 2, NONE},
+        {"second-to-last bank 128K", 0x12, 8, CART_BANKED_ROM6, 0, 6, NONE},
+        {"ram 64K", 0x06, 4, CART_BANKED_RAM, 0, -1, ONE},
+        {"ram 128K", 0x06, 8, CART_BANKED_RAM, 0, -1, ONE},
+        {"banked ram 128K", 0x22, 8, CART_BANKED_RAM_PAIR, 0, -1, PAIR},
+        {"banked ram 512K", 0x26, 32, CART_BANKED_RAM_PAIR, 0, -1, PAIR},
+        {"mirror ram 128K", 0x82, 8, CART_BANKED_MIRROR_RAM, 0, -1, MIRROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> rom = banked_image(c.banks, "bank_probe.bin");
+        boot(with_header(rom, 0, c.lo), 2);
+        ASSERT_EQ(int(Cartridge::type), int(c.type));
+        ASSERT_EQ(Memory::ram_array[0x1A00], 0x5A) << "the program did not finish";
+
+        uint32_t mask = 1;
+        while (mask < c.banks - c.base) mask <<= 1;
+        mask -= 1;
+        auto first_byte = [&](uint32_t bank) { return rom[bank * 16 * K]; };
+        EXPECT_EQ(Memory::ram_array[0x1900], first_byte(c.base)) << "0x8000 after reset";
+        EXPECT_EQ(Memory::ram_array[0x1901], c.at_4000 < 0 ? 0 : first_byte(uint32_t(c.at_4000)))
+            << "0x4000 after reset";
+        for (uint32_t v = 0; v < 256; ++v) {
+            ASSERT_EQ(Memory::ram_array[0x1800 + v], first_byte(c.base + (v & mask))) << "value " << v;
+        }
+        const uint8_t rom_4000 = c.at_4000 < 0 ? 0 : first_byte(uint32_t(c.at_4000));
+        // $11 with bit 5 clear, $22 with it set: two banks keep both, one RAM the last.
+        const std::vector<uint8_t> ram_reads =
+            c.ram == PAIR ? std::vector<uint8_t>{0x22, 0x11, 0x22}
+            : c.ram == NONE ? std::vector<uint8_t>(3, rom_4000)
+            : std::vector<uint8_t>{0x22, 0x22, 0x22};
+        EXPECT_EQ(ram(0x1902, 3), ram_reads);
+        // 0x4105 is 0x4005 with A8 set: one byte on the mirror board only.
+        EXPECT_EQ(Memory::ram_array[0x1905], c.ram == MIRROR ? 0x33 : c.ram == NONE ? rom_4000 : 0);
+    }
+}
+
+// A linear board with the mirrored RAM: no switching, 0x8000 stays the image's first half.
+TEST(BoardProgram, LinearMirrorRam) {
+    const std::vector<uint8_t> rom = banked_image(2, "bank_probe.bin");
+    boot(with_header(rom, 0, 0x80), 2);
+    ASSERT_EQ(int(Cartridge::type), int(CART_MIRROR_RAM));
+    ASSERT_EQ(Memory::ram_array[0x1A00], 0x5A);
+    EXPECT_EQ(ram(0x1800, 256), std::vector<uint8_t>(256, 0xA0));
+    EXPECT_EQ(Memory::ram_array[0x1905], 0x33);
+    EXPECT_EQ(Memory::ram_array[0x4005], 0x33);
+    EXPECT_EQ(Memory::ram_array[0x4105], 0x33);
+}
+
+namespace {
+
+// A bankset image of two 64K halves. The CPU's: banks 0-2 of markers 0xA0 + n and
+// bankset_dma.s on top. MARIA's: bank n filled with a byte of its own.
+constexpr uint8_t MARIA_BYTES[4] = {0xFF, 0x55, 0xAA, 0x00};
+
+std::vector<uint8_t> bankset_image() {
+    std::vector<uint8_t> rom = banked_image(4, "bankset_dma.bin");
+    for (uint8_t b : MARIA_BYTES) rom.insert(rom.end(), 16 * K, b);
+    return with_header(rom, 0x20, 0x02);
+}
+
+uint8_t pixel(uint32_t row, uint32_t x) { return Maria::frame_buffer[row * Maria::FRAME_WIDTH + x]; }
+
+}  // namespace
+
+// The display list in RAM draws one byte from 0x9000, position 10 of row 33: MARIA
+// reads it from its half (0xFF: four pixels of colour 3 = P0C3 0x83; after a write
+// of 1 to 0x8000, 0x55: colour 1 = P0C1 0x81), the CPU from its own (0xA0, 0xA1).
+TEST(BoardProgram, BanksetShowsMariaTheSecondHalf) {
+    boot(bankset_image(), 2);
+    ASSERT_EQ(int(Cartridge::type), int(CART_BANKSET));
+    ASSERT_EQ(Memory::ram_array[0x1900], 0x5A);
+    EXPECT_EQ(Memory::ram_array[0x1901], 0xA0);
+    for (uint32_t x = 20; x < 28; ++x) EXPECT_EQ(pixel(33, x), 0x83) << x;
+    EXPECT_EQ(pixel(33, 28), 0x40);
+
+    Memory::write(0x8000, 1);
+    ConsoleInput input{};
+    Zenthorix::execute_frame(input);
+    EXPECT_EQ(Memory::ram_array[0x1901], 0xA1);
+    for (uint32_t x = 20; x < 28; ++x) EXPECT_EQ(pixel(33, x), 0x81) << x;
 }

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "core/Archive.h"
+#include "core/Bios.h"
 #include "core/Cartridge.h"
 #include "core/Hash.h"
 #include "core/Logger.h"
+#include "core/Zenthorix.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -433,4 +435,16 @@ TEST_F(CartridgeTest, FailedZipExtractionIsAReadFailure) {
     EXPECT_EQ(Logger::last_error(), "Failed to read the cartridge data.");
     EXPECT_EQ(Logger::last_module(), "Cartridge");
     EXPECT_FALSE(Cartridge::is_loaded());
+}
+
+// No loader waits on a FIFO: each refuses it as a file it cannot open.
+TEST_F(CartridgeTest, LoadersRefuseAFifo) {
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(Cartridge::load_file(fifo));
+    EXPECT_EQ(Logger::last_error(), "Failed to open the cartridge file " + fifo + " for reading.");
+    EXPECT_FALSE(Bios::load_file(fifo));
+    EXPECT_EQ(Logger::last_error(), "Failed to open the bios file " + fifo + " for reading.");
+    EXPECT_FALSE(Zenthorix::load_state(fifo));
+    EXPECT_EQ(Logger::last_error(), "Failed to open the file " + fifo + " for reading.");
 }

@@ -23,6 +23,7 @@
 #include "core/Cpu6502.h"
 #include "core/Database.h"
 #include "core/Logger.h"
+#include "core/Maria.h"
 #include "core/Memory.h"
 #include "core/Zenthorix.h"
 #include "tests/support/files.h"
@@ -532,4 +533,79 @@ TEST_F(StateTest, WriteCutShortKeepsThePreviousState) {
     EXPECT_EQ(zipped_error, "Failed to compress the save state data to the file " + path + ".");
     EXPECT_EQ(read_all(path), old_bytes);
     EXPECT_EQ(list_dir(dir), std::vector<std::string>{"sav_game_2.sta"});
+}
+
+namespace {
+
+// A 128K SuperGame image with two RAM banks (header byte 54 = 0x22): banks 0-6
+// of markers, bank_probe.s on top. The probe leaves $22 in RAM bank 1 (on show)
+// and $11 in bank 0.
+std::vector<uint8_t> banked_ram_image() {
+    std::vector<uint8_t> image(128, 0);
+    image[0] = 3;
+    std::memcpy(&image[1], "ATARI7800", 9);
+    image[50] = 0x02;  // 0x20000 bytes
+    image[54] = 0x22;
+    for (uint8_t b = 0; b < 7; ++b) image.insert(image.end(), 0x4000, uint8_t(0xA0 + b));
+    const std::vector<uint8_t> probe = test_files::read_rom("bank_probe.bin");
+    image.insert(image.end(), probe.begin(), probe.end());
+    return image;
+}
+
+}  // namespace
+
+TEST_F(StateTest, BankedRamRoundTrip) {
+    const std::vector<uint8_t> image = banked_ram_image();
+    ASSERT_EQ(bridge_load_cartridge_buffer(image.data(), uint32_t(image.size())), 0);
+    ASSERT_EQ(Cartridge::type, CART_BANKED_RAM_PAIR);
+    run_frames(2);
+    ASSERT_EQ(Memory::ram_array[0x1A00], 0x5A);
+    Memory::write(0x8000, 0x23);  // ROM bank 3, RAM bank 1
+    const Machine saved = Machine::now();
+    const std::string path = dir + "/banked.sta";
+    ASSERT_TRUE(Zenthorix::save_state(path, true));
+    // Both RAM banks travel: the fields list grows by 32K for this board.
+    EXPECT_EQ(Zenthorix::state_size(), 16 + 2 + 32 + 7 + 2 + 0x4000 + 0x8000);
+
+    ASSERT_EQ(bridge_load_cartridge_buffer(image.data(), uint32_t(image.size())), 0);
+    ASSERT_EQ(Memory::ram_array[0x4000], 0);
+    ASSERT_TRUE(Zenthorix::load_state(path));
+    expect_restored(saved);
+    EXPECT_EQ(Cartridge::ram_bank, 1);
+    EXPECT_EQ(Memory::ram_array[0x4000], 0x22);
+    EXPECT_EQ(Memory::ram_array[0x8000], 0xA3);
+    Memory::write(0x8000, 0x00);
+    EXPECT_EQ(Memory::ram_array[0x4000], 0x11);
+}
+
+TEST_F(StateTest, BanksetRoundTrip) {
+    // Two 64K halves: bankset_dma.s on top of the CPU's, MARIA's banks filled with
+    // 0xFF, 0x55, 0xAA, 0x00; MARIA draws the byte at 0x9000 of its half on row 33.
+    std::vector<uint8_t> image(128, 0);
+    image[0] = 3;
+    std::memcpy(&image[1], "ATARI7800", 9);
+    image[50] = 0x02;  // 0x20000 bytes
+    image[53] = 0x20;
+    image[54] = 0x02;
+    for (uint8_t b = 0; b < 3; ++b) image.insert(image.end(), 0x4000, uint8_t(0xA0 + b));
+    const std::vector<uint8_t> program = test_files::read_rom("bankset_dma.bin");
+    image.insert(image.end(), program.begin(), program.end());
+    for (uint8_t b : {0xFF, 0x55, 0xAA, 0x00}) image.insert(image.end(), 0x4000, b);
+
+    ASSERT_EQ(bridge_load_cartridge_buffer(image.data(), uint32_t(image.size())), 0);
+    ASSERT_EQ(Cartridge::type, CART_BANKSET);
+    run_frames(1);
+    Memory::write(0x8000, 2);
+    const Machine saved = Machine::now();
+    const std::string path = dir + "/bankset.sta";
+    ASSERT_TRUE(Zenthorix::save_state(path, false));
+
+    ASSERT_EQ(bridge_load_cartridge_buffer(image.data(), uint32_t(image.size())), 0);
+    ASSERT_EQ(Cartridge::bank, 0);
+    ASSERT_TRUE(Zenthorix::load_state(path));
+    expect_restored(saved);
+    run_frames(1);
+    // 0xAA: four pixels of colour 2, P0C2 = 0x82, from MARIA's bank 2.
+    for (uint32_t x = 20; x < 28; ++x) EXPECT_EQ(Maria::frame_buffer[33 * Maria::FRAME_WIDTH + x], 0x82) << x;
+    EXPECT_EQ(Memory::ram_array[0x1901], 0xA2);
 }
