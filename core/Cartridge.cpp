@@ -275,10 +275,20 @@ constexpr uint32_t BOARD_COUNT = sizeof BOARDS / sizeof BOARDS[0];
 
 inline const Board* board() { return type < BOARD_COUNT ? &BOARDS[type] : nullptr; }
 
-// The geometry of the loaded image on its board, worked out at store.
+// The geometry of the held image on its board, worked out from the type and the
+// size whenever a mapping needs it, so it never outlives the image it was made for.
 uint32_t set_size;    // bytes of one set: the whole image, or half of a bankset one
 uint32_t set_banks;   // 16K banks in it, a partial last one counted
 uint8_t select_mask;  // value bits a write selects with
+
+uint32_t round_up_mask(uint32_t n);
+
+void measure(const Board& b) {
+    set_size = data ? (b.bankset ? size / 2 : size) : 0;
+    set_banks = (set_size + BANK_SIZE - 1) / BANK_SIZE;
+    const uint32_t switched = set_banks > b.base ? set_banks - b.base : 1;
+    select_mask = uint8_t(round_up_mask(switched));
+}
 
 uint32_t round_up_mask(uint32_t n) {
     uint32_t m = 1;
@@ -429,10 +439,7 @@ void store() {
     if (!data) return;
     const Board* b = board();
     if (!b) return;
-    set_size = b->bankset ? size / 2 : size;
-    set_banks = (set_size + BANK_SIZE - 1) / BANK_SIZE;
-    const uint32_t switched = set_banks > b->base ? set_banks - b->base : 1;
-    select_mask = uint8_t(round_up_mask(switched));
+    measure(*b);
     Memory::dma_split = b->bankset;
     if (b->flush_top) {
         // The ROM ends at 0xFFFF; a 64K image wraps to length 0 and maps nothing.
@@ -468,6 +475,7 @@ void store() {
 void select_bank(uint8_t index) {
     const Board* b = board();
     if (!b || b->select == Select::NONE) return;
+    measure(*b);
     uint32_t offset = uint32_t(index) * BANK_SIZE;
     if (offset >= set_size) return;
     map(b->window, offset, uint16_t(BANK_SIZE));
@@ -493,6 +501,7 @@ void write(uint16_t address, uint8_t value) {
             switch (b->select) {
             case Select::NONE: break;
             case Select::VALUE_MASKED:
+                measure(*b);
                 if (b->low == Low::RAM_PAIR) select_ram_bank((value >> 5) & 1);
                 select_bank(uint8_t(b->base + (value & select_mask)));
                 break;
