@@ -441,6 +441,7 @@ void store() {
     if (!b) return;
     measure(*b);
     Memory::dma_split = b->bankset;
+    ram_bank = 0;
     if (b->flush_top) {
         // The ROM ends at 0xFFFF; a 64K image wraps to length 0 and maps nothing.
         uint16_t length = uint16_t(size);
@@ -460,7 +461,6 @@ void store() {
     case Low::RAM_PAIR:
         Memory::clear(0x4000, K16);
         std::memset(ram_banks, 0, sizeof ram_banks);
-        ram_bank = 0;
         break;
     case Low::MIRROR_RAM:
         // Read-only, so that every write reaches write() and lands on both pages.

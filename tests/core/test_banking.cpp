@@ -362,7 +362,8 @@ std::vector<uint8_t> with_header(const std::vector<uint8_t>& rom, uint8_t hi, ui
     image[53] = hi;
     image[54] = lo;
     image[55] = image[56] = 1;
-    image.insert(image.end(), rom.begin(), rom.end());
+    image.resize(128 + rom.size());
+    std::copy(rom.begin(), rom.end(), image.begin() + 128);
     return image;
 }
 

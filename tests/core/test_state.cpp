@@ -154,8 +154,10 @@ std::vector<uint8_t> first_layout_state() {
                             uint8_t(Cpu6502::pc), uint8_t(Cpu6502::pc >> 8), Cartridge::bank};
     std::memcpy(v.data() + 53, regs, sizeof regs);
     std::memcpy(v.data() + 61, Memory::ram_array, 0x4000);
-    if (Cartridge::type == CART_BANKED_RAM)
-        v.insert(v.end(), Memory::ram_array + 0x4000, Memory::ram_array + 0x8000);
+    if (Cartridge::type == CART_BANKED_RAM) {
+        v.resize(Zenthorix::STATE_SIZE_WITH_RAM);
+        std::memcpy(v.data() + Zenthorix::STATE_SIZE, Memory::ram_array + 0x4000, 0x4000);
+    }
     return v;
 }
 
