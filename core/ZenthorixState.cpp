@@ -49,9 +49,9 @@ bool always() { return true; }
 // cartridge has it (a row's presence must follow from the cartridge alone, since
 // the digest check makes saver and loader agree on the cartridge). Sizes and
 // offsets follow from the list. U16 and U32 fields are stored little-endian so a
-// state moves between hosts. Anything the reset a load begins with rebuilds from
+// state moves between hosts; a FLAG is a bool kept as one byte, 0 or 1. Anything the reset a load begins with rebuilds from
 // these fields (the mapping from the bank registers) is rebuilt after the rows.
-enum class Kind : uint8_t { BYTES, U16, U32 };
+enum class Kind : uint8_t { BYTES, U16, U32, FLAG };
 
 struct Field {
     const char* name;
@@ -68,6 +68,7 @@ const Field FIELDS[] = {
     {"cpu p", Kind::BYTES, &Cpu6502::p, 1, always},
     {"cpu s", Kind::BYTES, &Cpu6502::s, 1, always},
     {"cpu pc", Kind::U16, &Cpu6502::pc, 2, always},
+    {"cpu jammed", Kind::FLAG, &Cpu6502::jammed, 1, always},
     {"cartridge bank", Kind::BYTES, &Cartridge::bank, 1, always},
     {"cartridge ram bank", Kind::BYTES, &Cartridge::ram_bank, 1, always},
     {"memory 0x0000-0x3fff", Kind::BYTES, Memory::ram_array, LOW_MEMORY_SIZE, always},
@@ -100,6 +101,7 @@ void put_fields(uint8_t* out) {
             for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
             break;
         }
+        case Kind::FLAG: out[0] = *static_cast<const bool*>(f.at) ? 1 : 0; break;
         }
         out += f.size;
     }
@@ -115,6 +117,7 @@ void get_fields(const uint8_t* in) {
             *static_cast<uint32_t*>(f.at) =
                 uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
             break;
+        case Kind::FLAG: *static_cast<bool*>(f.at) = in[0] != 0; break;
         }
         in += f.size;
     }

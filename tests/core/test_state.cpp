@@ -138,8 +138,9 @@ void run_frames(int n) {
 }
 
 // Sizes of the current layout: signature 16, version word 2, digest 32, registers 7,
-// bank and RAM bank 2, low memory 16384; then 16384 of cartridge RAM for type 3.
-constexpr uint32_t NEW_SIZE = 16 + 2 + 32 + 7 + 2 + 0x4000;
+// the JAM flag 1, bank and RAM bank 2, low memory 16384; then 16384 of cartridge RAM
+// for type 3.
+constexpr uint32_t NEW_SIZE = 16 + 2 + 32 + 7 + 1 + 2 + 0x4000;
 constexpr uint32_t NEW_SIZE_WITH_RAM = NEW_SIZE + 0x4000;
 
 // A state of the first layout, made from the running machine as the program that
@@ -306,10 +307,10 @@ TEST_F(StateTest, ImageLayout) {
     EXPECT_EQ(std::string(image.begin(), image.begin() + 16), "ZEN-THORIX STATE");
     EXPECT_EQ(std::vector<uint8_t>(image.begin() + 16, image.begin() + 18), (std::vector<uint8_t>{2, 0}));
     EXPECT_EQ(std::string(image.begin() + 18, image.begin() + 50), Cartridge::digest);
-    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 50, image.begin() + 59),
-              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xA5, 0xF7, 0x34, 0x12, 5, 0}));
-    EXPECT_TRUE(std::equal(image.begin() + 59, image.begin() + 59 + 0x4000, Memory::ram_array));
-    EXPECT_TRUE(std::equal(image.begin() + 59 + 0x4000, image.end(), Memory::ram_array + 0x4000));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 50, image.begin() + 60),
+              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xA5, 0xF7, 0x34, 0x12, 0, 5, 0}));
+    EXPECT_TRUE(std::equal(image.begin() + 60, image.begin() + 60 + 0x4000, Memory::ram_array));
+    EXPECT_TRUE(std::equal(image.begin() + 60 + 0x4000, image.end(), Memory::ram_array + 0x4000));
     EXPECT_EQ(read_zip(zipped).bytes, image);  // the same image, only deflated
 
     // A state of the first layout loads as it always did; its bytes 16-20 are
@@ -567,7 +568,7 @@ TEST_F(StateTest, BankedRamRoundTrip) {
     const std::string path = dir + "/banked.sta";
     ASSERT_TRUE(Zenthorix::save_state(path, true));
     // Both RAM banks travel: the fields list grows by 32K for this board.
-    EXPECT_EQ(Zenthorix::state_size(), 16 + 2 + 32 + 7 + 2 + 0x4000 + 0x8000);
+    EXPECT_EQ(Zenthorix::state_size(), NEW_SIZE + 0x8000);
 
     ASSERT_EQ(bridge_load_cartridge_buffer(image.data(), uint32_t(image.size())), 0);
     ASSERT_EQ(Memory::ram_array[0x4000], 0);
