@@ -519,7 +519,7 @@ void write(uint16_t address, uint8_t value) {
             Memory::ram_array[address | 0x0100] = value;
         }
     }
-    if ((pokey & POKEY_AT_4000) && address >= 0x4000 && address <= 0x4008) Pokey::set_register(address, value);
+    if (pokey) Pokey::bus_write(address, value);
 }
 
 bool has_ram_at_4000() {

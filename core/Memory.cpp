@@ -4,6 +4,7 @@
 
 #include "core/Bios.h"
 #include "core/Cartridge.h"
+#include "core/Pokey.h"
 #include "core/Riot.h"
 #include "core/Tia.h"
 
@@ -17,18 +18,31 @@ bool dma_split;
 // A copy per line: bankset boards are rare, and the reads in MARIA stay plain array reads.
 void refresh_dma_low() { std::memcpy(dma_array, ram_array, 0x4000); }
 
+uint8_t read_hook[MEMORY_SIZE >> 8];
+
+constexpr uint32_t RIOT_PAGE = 0x02;
+
 void reset() {
     std::memset(ram_array, 0, sizeof ram_array);
     std::memset(dma_array, 0, sizeof dma_array);
     dma_split = false;
     std::memset(read_only, 0, 0x4000);
     std::memset(read_only + 0x4000, 1, MEMORY_SIZE - 0x4000);
+    std::memset(read_hook, 0, sizeof read_hook);
+    read_hook[RIOT_PAGE] = 1;
 }
 
 namespace {
 // The size is 16-bit, so a 64 KB block cannot be given in one call.
 bool range_ok(uint16_t address, uint16_t size) {
     return uint32_t(address) + size <= MEMORY_SIZE && size >= 4;
+}
+
+// ROM or RAM laid over cartridge space takes its reads from a POKEY decoded
+// there only when nothing else is.
+void take_reads(uint16_t address, uint16_t size) {
+    for (uint32_t page = address >> 8; page <= (uint32_t(address) + size - 1) >> 8; ++page)
+        if (page >= 0x40) read_hook[page] = 0;
 }
 }  // namespace
 
@@ -37,19 +51,25 @@ void store(uint16_t address, uint16_t size, const uint8_t* data) {
     // A trailing remainder is copied too: an odd-sized image still reaches 0xFFFF.
     std::memcpy(ram_array + address, data, size);
     std::memset(read_only + address, 1, size);
+    take_reads(address, size);
 }
 
 void clear(uint16_t address, uint16_t size) {
     if (!range_ok(address, size)) return;
     std::memset(ram_array + address, 0, size);
     std::memset(read_only + address, 0, size);
+    take_reads(address, size);
 }
 
-uint8_t read_timer(uint16_t address) {
-    // INTIM/TIMINT reads (and their aliases) clear the interrupt flag.
-    uint8_t value = (address & 1) ? ram_array[0x0285] : ram_array[0x0284];
-    ram_array[0x0285] &= 0x7F;
-    return value;
+uint8_t read_io(uint16_t address) {
+    if ((address & 0xFFFC) == 0x0284) {
+        // INTIM/TIMINT reads (and their aliases) clear the interrupt flag.
+        uint8_t value = (address & 1) ? ram_array[0x0285] : ram_array[0x0284];
+        ram_array[0x0285] &= 0x7F;
+        return value;
+    }
+    if ((address >> 8) != RIOT_PAGE) return Pokey::bus_read(address);
+    return ram_array[address];
 }
 
 void write_io(uint16_t address, uint8_t value) {

@@ -13,6 +13,9 @@ constexpr uint32_t MEMORY_SIZE = 0x10000;
 
 alignas(4) extern uint8_t ram_array[MEMORY_SIZE];
 extern uint8_t read_only[MEMORY_SIZE];
+// Pages whose reads can have side effects: the RIOT's, and those where a POKEY
+// answers. One lookup keeps every other read a plain array access.
+extern uint8_t read_hook[MEMORY_SIZE >> 8];
 
 // The array itself, for code that pokes RAM without routing (cheats, RAM search).
 inline uint8_t* ram() { return ram_array; }
@@ -32,12 +35,12 @@ void reset();
 void store(uint16_t address, uint16_t size, const uint8_t* data);
 void clear(uint16_t address, uint16_t size);
 
-// Addresses with side effects: the page 0-2 registers and the RAM mirrors.
-uint8_t read_timer(uint16_t address);
+// Addresses with side effects: the page 0-2 registers, the RAM mirrors, the POKEYs.
+uint8_t read_io(uint16_t address);
 void write_io(uint16_t address, uint8_t value);
 
 inline uint8_t read(uint16_t address) {
-    if ((address & 0xFFFC) == 0x0284) return read_timer(address);
+    if (read_hook[address >> 8]) return read_io(address);
     return ram_array[address];
 }
 

@@ -3,13 +3,12 @@
 #include <array>
 #include <cstring>
 
+#include "core/Poly.h"
 #include "core/Region.h"
 
 namespace Tia {
 
 namespace {
-
-constexpr uint8_t TIA_POLY4[15] = {1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0};
 
 constexpr uint8_t TIA_POLY5[31] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0,
                                    1, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 0, 1};
@@ -70,7 +69,7 @@ inline void clock_channel(Channel& ch) {
             ch.output = ch.output ? 0 : ch.volume;
         } else if (!(audc & 0x08)) {
             if (++ch.poly4_index == 15) ch.poly4_index = 0;
-            ch.output = TIA_POLY4[ch.poly4_index] ? ch.volume : 0;
+            ch.output = Poly::POLY4[ch.poly4_index] ? ch.volume : 0;
         } else if (audc == 8) {
             if (++ch.poly9_index == 511) ch.poly9_index = 0;
             ch.output = TIA_POLY9[ch.poly9_index] ? ch.volume : 0;

@@ -18,6 +18,8 @@ namespace Zenthorix {
 bool active;
 bool paused;
 uint32_t line_cycles;
+uint64_t line_start;
+uint32_t instruction_clock;
 bool fast_waits = true;
 
 namespace {
@@ -35,6 +37,7 @@ inline bool wsync_halts(const uint8_t* ram, uint32_t flags) {
 // Every opcode takes time, a jammed CPU's included (it goes on executing the
 // jam), so a frame always ends and a stray run of padding is simply decoded.
 inline bool step_instruction(uint32_t& clock, uint32_t flags) {
+    instruction_clock = clock;
     uint32_t c = Cpu6502::execute_instruction();
     clock += CLOCKS_PER_CPU_CYCLE * c;
     if (Riot::running) Riot::update_timer(uint8_t(c));
@@ -131,6 +134,25 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
     return clock;
 }
 
+// A cartridge whose POKEY may interrupt runs one instruction at a time, so that
+// the IRQ line is looked at where the 6502 looks at it: before the last cycle of
+// each instruction. CLI and PLP change the I flag only after that look.
+__attribute__((noinline)) uint32_t run_phase_with_irq(uint32_t clock, uint32_t limit, uint32_t flags,
+                                                      bool waits) {
+    using namespace Cpu6502;
+    while (clock < limit) {
+        const uint8_t i_before = p & FLAG_I;
+        clock = run_phase(clock, clock + 1, flags, waits);
+        const uint8_t i_seen = (opcode == 0x58 || opcode == 0x28) ? i_before : (p & FLAG_I);
+        if (i_seen || (p & FLAG_I)) continue;
+        if (!Pokey::irq_line(line_start + clock - CLOCKS_PER_CPU_CYCLE)) continue;
+        const uint32_t c = irq();
+        clock += CLOCKS_PER_CPU_CYCLE * c;
+        if (Riot::running) Riot::update_timer(uint8_t(c));
+    }
+    return clock;
+}
+
 }  // namespace
 
 void execute_frame(const ConsoleInput& input) {
@@ -139,19 +161,21 @@ void execute_frame(const ConsoleInput& input) {
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
     const bool waits = fast_waits;
+    const auto run = Pokey::irq_possible ? run_phase_with_irq : run_phase;
     uint32_t clock = line_cycles;
     for (uint32_t n = 1; n <= lines; ++n) {
         Maria::scanline = uint16_t(n);
+        line_start += CYCLES_PER_LINE;
         if (n == top) Memory::ram_array[MSTAT] = 0x00;
         else if (n == bottom) Memory::ram_array[MSTAT] = 0x80;
 
         // The flags are read afresh on every line.
         const uint32_t flags = Cartridge::flags;
         clock %= CYCLES_PER_LINE;
-        clock = run_phase(clock, HBLANK_CYCLES, flags, waits);
+        clock = run(clock, HBLANK_CYCLES, flags, waits);
         uint32_t dma = Maria::render_scanline();
         if (flags & Cartridge::FLAG_DMA_CHARGED) clock += dma;
-        clock = run_phase(clock, CYCLES_PER_LINE, flags, waits);
+        clock = run(clock, CYCLES_PER_LINE, flags, waits);
         Tia::queue(SAMPLES_PER_LINE);
         if (Cartridge::pokey) Pokey::queue(SAMPLES_PER_LINE);
     }
@@ -170,6 +194,7 @@ void reset() {
     Pokey::clear();
     Pokey::reset();
     Memory::reset();
+    Pokey::attach(Cartridge::pokey, Cartridge::pokey_irq);
     Maria::clear();
     Maria::reset();
     Riot::reset();
@@ -193,6 +218,7 @@ void close() {
     Maria::reset();
     Maria::clear();
     Memory::reset();
+    Pokey::attach(0, 0);
     Tia::reset();
     Tia::clear();
 }

@@ -21,6 +21,10 @@ constexpr uint16_t STATE_VERSION = 2;
 extern bool active;
 extern bool paused;
 extern uint32_t line_cycles;
+// The machine's time in clocks, for chips that keep time with the CPU: clock 0
+// of the line being run, and the line clock where the instruction in progress began.
+extern uint64_t line_start;
+extern uint32_t instruction_clock;
 // Runs MSTAT polling loops, in which a program only waits, without decoding each
 // instruction, with the same results.
 extern bool fast_waits;
