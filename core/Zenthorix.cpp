@@ -142,7 +142,7 @@ __attribute__((noinline)) uint32_t run_phase_with_irq(uint32_t clock, uint32_t l
     using namespace Cpu6502;
     while (clock < limit) {
         const uint8_t i_before = p & FLAG_I;
-        clock = run_phase(clock, clock + 1, flags, waits);
+        step_instruction(clock, flags, waits);  // a WSYNC halt ends the phase
         const uint8_t i_seen = (opcode == 0x58 || opcode == 0x28) ? i_before : (p & FLAG_I);
         if (i_seen || (p & FLAG_I)) continue;
         if (!Pokey::irq_line(line_start + clock - CLOCKS_PER_CPU_CYCLE)) continue;
@@ -161,7 +161,7 @@ void execute_frame(const ConsoleInput& input) {
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
     const bool waits = fast_waits;
-    const auto run = Pokey::irq_possible ? run_phase_with_irq : run_phase;
+    const bool irq = Pokey::irq_possible;
     uint32_t clock = line_cycles;
     for (uint32_t n = 1; n <= lines; ++n) {
         Maria::scanline = uint16_t(n);
@@ -172,10 +172,12 @@ void execute_frame(const ConsoleInput& input) {
         // The flags are read afresh on every line.
         const uint32_t flags = Cartridge::flags;
         clock %= CYCLES_PER_LINE;
-        clock = run(clock, HBLANK_CYCLES, flags, waits);
+        clock = irq ? run_phase_with_irq(clock, HBLANK_CYCLES, flags, waits)
+                    : run_phase(clock, HBLANK_CYCLES, flags, waits);
         uint32_t dma = Maria::render_scanline();
         if (flags & Cartridge::FLAG_DMA_CHARGED) clock += dma;
-        clock = run(clock, CYCLES_PER_LINE, flags, waits);
+        clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags, waits)
+                    : run_phase(clock, CYCLES_PER_LINE, flags, waits);
         Tia::queue(SAMPLES_PER_LINE);
         if (Cartridge::pokey) Pokey::queue(SAMPLES_PER_LINE);
     }
