@@ -45,8 +45,11 @@ constexpr uint8_t TIMER_BIT[TIMERS] = {IRQ_TIMER1, IRQ_TIMER2, IRQ_TIMER4};
 
 // Inputs nothing drives on a cartridge: no keyboard, no serial line.
 constexpr uint8_t OPEN_INPUT = 0xFF;
+constexpr uint8_t SERIN_VALUE = 0x00;  // nothing ever shifted in
 // The POT lines count as charged at once: every POT reads 0, ALLPOT shows all done.
 constexpr uint8_t POT_VALUE = 0x00;
+// IRQST's serial-output-done bit is not latched: with nothing to send it reads 0.
+constexpr uint8_t IRQST_SERIAL_DONE = 0x08;
 
 // The sound's noise, drawn afresh at every reset.
 uint8_t POKEY_POLY17[POLY17_SIZE];
@@ -385,8 +388,10 @@ uint8_t read(uint32_t chip, uint8_t reg) {
     }
     case IRQST:
         run_timers(ch, now());
-        return uint8_t(~ch.irq_raised);
-    default:  // KBCODE, SERIN, SKSTAT and the two unused offsets
+        return uint8_t(~(ch.irq_raised | IRQST_SERIAL_DONE));
+    case SERIN:
+        return SERIN_VALUE;
+    default:  // KBCODE, SKSTAT and the two unused offsets
         return OPEN_INPUT;
     }
 }

@@ -112,6 +112,12 @@ TEST_F(PokeyMachine, TwoChipsAreAveraged) {
     EXPECT_EQ(Pokey::chip_count(), 2u);
 }
 
+// On the reference emulator (tools/mame/run.sh CART 10 OUT, ZEN_RANGES=1800-1810,
+// CART = this program assembled with -D BASE=\$4000 behind an a78 header whose
+// byte 54 is 1) $1800-$1806 read FF FF FF FF FF 00 F7. Its RANDOM is not kept to
+// the cycle: it stays FF for a dozen cycles and more after the release, where the
+// counters' rule (RandomFollowsBothCountersFromTheirRelease) has changed it at
+// once. Its POKEY at 0x0450 reads the same but never leaves FF.
 TEST_F(PokeyMachine, RandomReadsAllOnesWhileSkctlHoldsTheCounters) {
     for (const auto& place : {std::make_pair(POKEY_AT_0450, uint16_t(0x0450)),
                               std::make_pair(POKEY_AT_4000, uint16_t(0x4000)),
@@ -121,18 +127,14 @@ TEST_F(PokeyMachine, RandomReadsAllOnesWhileSkctlHoldsTheCounters) {
         run_frame();
         ASSERT_EQ(Memory::ram_array[DONE], 0x5A);
         const uint8_t* r = Memory::ram_array + 0x1800;
-        // Held in reset, the counters read as all ones.
+        // Held in reset, the counters read as all ones; released, no longer.
         EXPECT_EQ(r[0], 0xFF);
         EXPECT_EQ(r[1], 0xFF);
         EXPECT_EQ(r[2], 0xFF);
         EXPECT_EQ(r[3], 0xFF);
-        // Released, the cleared counter shifts in a 1 each cycle (its feedback
-        // is XNOR of two cleared bits), and RANDOM shows its low eight bits
-        // inverted: read 7 cycles after the write (LDY #, then LDA (zp),Y),
-        // seven ones are in, so 0x7F inverted.
-        EXPECT_EQ(r[4], 0x80);
+        EXPECT_NE(r[4], 0xFF);
         EXPECT_EQ(r[5], 0x00);  // POT1: the lines count as charged at once
-        EXPECT_EQ(r[6], 0xFF);  // IRQST: nothing raised
+        EXPECT_EQ(r[6], 0xF7);  // IRQST: nothing raised, serial output done
     }
 }
 
@@ -153,6 +155,9 @@ protected:
         at(1000);
         Pokey::reset();
     }
+
+    // The timer bits IRQST shows raised (it shows them as 0s).
+    static uint8_t raised() { return uint8_t(~Pokey::read(0, Pokey::IRQST) & 0x07); }
 };
 
 }  // namespace
@@ -192,50 +197,55 @@ TEST_F(PokeyChip, TimersRaiseIrqstBitsThatIrqenAllowsAndTakesBack) {
     Pokey::write(0, 6, 2);  // AUDF4: 84 ticks
     Pokey::write(0, Pokey::IRQEN, 0x0F);
     Pokey::write(0, Pokey::STIMER, 0);
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xFF);
+    EXPECT_EQ(raised(), 0x00);
     const struct {
         uint64_t ticks;
-        uint8_t irqst;
-    } steps[] = {{27, 0xFF}, {28, 0xFE}, {55, 0xFE}, {56, 0xFC}, {83, 0xFC}, {84, 0xF8}};
+        uint8_t raised;
+    } steps[] = {{27, 0x00}, {28, 0x01}, {55, 0x01}, {56, 0x03}, {83, 0x03}, {84, 0x07}};
     for (const auto& s : steps) {
         at(1000 + 4 * s.ticks);
-        EXPECT_EQ(Pokey::read(0, Pokey::IRQST), s.irqst) << s.ticks;
+        EXPECT_EQ(raised(), s.raised) << s.ticks;
     }
 
     // Clearing a bit of IRQEN takes its interrupt back; setting it again raises
     // nothing until the next underflow.
     Pokey::write(0, Pokey::IRQEN, 0x06);
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xF9);
+    EXPECT_EQ(raised(), 0x06);
     Pokey::write(0, Pokey::IRQEN, 0x07);
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xF9);
+    EXPECT_EQ(raised(), 0x06);
     at(1000 + 4 * 111);
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xF9);
+    EXPECT_EQ(raised(), 0x06);
     at(1000 + 4 * 112);  // timer 1's fourth underflow
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xF8);
+    EXPECT_EQ(raised(), 0x07);
 
     // Underflows while a timer is not allowed leave nothing behind.
     Pokey::write(0, Pokey::IRQEN, 0);
     at(1000 + 4 * 1000);
     Pokey::write(0, Pokey::IRQEN, 0x07);
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xFF);
+    EXPECT_EQ(raised(), 0x00);
     Pokey::write(0, Pokey::IRQEN, 0x01);
 
-    // A new AUDF counts from the next reload; STIMER starts every timer afresh.
+    // A new AUDF counts from the next reload.
     Pokey::write(0, 0, 9);  // 280 ticks from the reload at 1008 on
     at(1000 + 4 * 1008);
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xFE);
+    EXPECT_EQ(raised(), 0x01);
     Pokey::write(0, Pokey::IRQEN, 0x00);
     Pokey::write(0, Pokey::IRQEN, 0x01);
     at(1000 + 4 * 1287);
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xFF);
+    EXPECT_EQ(raised(), 0x00);
     at(1000 + 4 * 1288);
-    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xFE);
+    EXPECT_EQ(raised(), 0x01);
 }
 
 TEST_F(PokeyChip, OtherReadRegisters) {
     for (uint8_t reg = 0; reg <= Pokey::ALLPOT; ++reg) EXPECT_EQ(Pokey::read(0, reg), 0x00) << int(reg);
-    for (uint8_t reg : {Pokey::KBCODE, uint8_t(0x0B), uint8_t(0x0C), Pokey::SERIN, Pokey::SKSTAT})
+    EXPECT_EQ(Pokey::read(0, Pokey::SERIN), 0x00);
+    for (uint8_t reg : {Pokey::KBCODE, uint8_t(0x0B), uint8_t(0x0C), Pokey::SKSTAT})
         EXPECT_EQ(Pokey::read(0, reg), 0xFF) << int(reg);
+    // IRQST's serial-output-done bit reads 0 whatever IRQEN holds.
+    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xF7);
+    Pokey::write(0, Pokey::IRQEN, 0xFF);
+    EXPECT_EQ(Pokey::read(0, Pokey::IRQST), 0xF7);
 }
 
 TEST_F(PokeyMachine, RomOrRamAt4000TakesTheReads) {
@@ -302,8 +312,8 @@ TEST_F(PokeyMachine, TimerIrqTakenWhereTheCpuLooks) {
         const int k = int(c.period - 2 + 1) / 2;
         EXPECT_EQ(nops_before_irq(c, POKEY_AT_0450), k + 1);
         const uint8_t* r = Memory::ram_array + 0x1800;
-        EXPECT_EQ(r[2], uint8_t(~c.irqen));  // IRQST in the handler
-        EXPECT_EQ(r[3], 0xFF);               // and once IRQEN is cleared
+        EXPECT_EQ(r[2], uint8_t(~(c.irqen | 0x08)));  // IRQST in the handler
+        EXPECT_EQ(r[3], 0xF7);                        // and once IRQEN is cleared
     }
 }
 
@@ -312,7 +322,7 @@ TEST_F(PokeyMachine, OnlyTheCartridgesIrqBitsReachTheCpu) {
     EXPECT_EQ(nops_before_irq(c, POKEY_AT_4000), -1);
     // The run ended without an interrupt, though the chip raised its bit.
     EXPECT_EQ(Memory::ram_array[DONE], 0xEE);
-    EXPECT_EQ(Memory::ram_array[0x1802], 0xFE);
+    EXPECT_EQ(Memory::ram_array[0x1802], 0xF6);
     EXPECT_FALSE(Pokey::irq_possible);
 }
 

@@ -11,6 +11,12 @@ reset:  sei
         cld
         ldx #$FF
         txs
+.ifdef BASE                             ; set from the command line for runs elsewhere
+        lda #<BASE
+        sta chip
+        lda #>BASE
+        sta chip+1
+.endif
         ldy #POKEY_SKCTL
         lda #0
         sta (chip),y
