@@ -23,8 +23,10 @@ constexpr uint8_t IRQ_TIMER1 = 0x01, IRQ_TIMER2 = 0x02, IRQ_TIMER4 = 0x04;
 // SKCTL: both bits clear hold the polynomial counters in reset.
 constexpr uint8_t SKCTL_RUN = 0x03;
 
-// One chip's state, everything a save state needs. Times are in the frame
-// driver's clocks (four to a POKEY tick), on the scale of Zenthorix::line_start.
+// One chip's state. A save state keeps chips[0] to chips[chip_count() - 1]
+// field by field, and Zenthorix::line_start with them: the times here are in the
+// frame driver's clocks (four to a POKEY tick) on its scale. The noise table is
+// drawn afresh at every reset and is not kept.
 struct Chip {
     uint8_t audf[CHANNELS];
     uint8_t audc[CHANNELS];

@@ -134,9 +134,10 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
     return clock;
 }
 
-// A cartridge whose POKEY may interrupt runs one instruction at a time, so that
-// the IRQ line is looked at where the 6502 looks at it: before the last cycle of
-// each instruction. CLI and PLP change the I flag only after that look.
+// A cartridge whose POKEY may interrupt steps every instruction here, without
+// the polling shortcut, so that the IRQ line is looked at where the 6502 looks at
+// it: before the last cycle of each instruction. CLI and PLP change the I flag
+// only after that look.
 __attribute__((noinline)) uint32_t run_phase_with_irq(uint32_t clock, uint32_t limit, uint32_t flags,
                                                       bool waits) {
     using namespace Cpu6502;

@@ -33,6 +33,7 @@ void start(const std::string& name, uint8_t where, uint8_t may_interrupt, uint16
     Cartridge::pokey = where;
     Cartridge::pokey_irq = may_interrupt;
     Zenthorix::reset();
+    Pokey::pokey_position = 0;  // reset leaves it where earlier tests put it
     uint8_t* ram = Memory::ram_array;
     ram[0x40] = uint8_t(first);
     ram[0x41] = uint8_t(first >> 8);
@@ -40,14 +41,11 @@ void start(const std::string& name, uint8_t where, uint8_t may_interrupt, uint16
     ram[0x43] = uint8_t(second >> 8);
 }
 
-// One frame's samples in the order they were made.
+// One frame's samples.
 std::vector<int> run_frame() {
-    const int32_t from = Pokey::pokey_position;
     ConsoleInput input{};
     Zenthorix::execute_frame(input);
-    std::vector<int> samples;
-    for (int i = 0; i < FRAME; ++i) samples.push_back(Pokey::buffer[(from + i) % FRAME]);
-    return samples;
+    return std::vector<int>(Pokey::buffer, Pokey::buffer + FRAME);
 }
 
 // Leaves no POKEY behind for the tests that follow in the same program.
