@@ -138,14 +138,13 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
 // the polling shortcut, so that the IRQ line is looked at where the 6502 looks at
 // it: before the last cycle of each instruction. CLI and PLP change the I flag
 // only after that look.
-__attribute__((noinline)) uint32_t run_phase_with_irq(uint32_t clock, uint32_t limit, uint32_t flags,
-                                                      bool waits) {
+__attribute__((noinline)) uint32_t run_phase_with_irq(uint32_t clock, uint32_t limit, uint32_t flags) {
     using namespace Cpu6502;
     while (clock < limit) {
         const uint8_t i_before = p & FLAG_I;
-        step_instruction(clock, flags, waits);  // a WSYNC halt ends the phase
+        step_instruction(clock, flags);  // a WSYNC halt ends the phase
         const uint8_t i_seen = (opcode == 0x58 || opcode == 0x28) ? i_before : (p & FLAG_I);
-        if (i_seen || (p & FLAG_I)) continue;
+        if (i_seen || (p & FLAG_I) || jammed) continue;
         if (!Pokey::irq_line(line_start + clock - CLOCKS_PER_CPU_CYCLE)) continue;
         const uint32_t c = irq();
         clock += CLOCKS_PER_CPU_CYCLE * c;
@@ -173,11 +172,11 @@ void execute_frame(const ConsoleInput& input) {
         // The flags are read afresh on every line.
         const uint32_t flags = Cartridge::flags;
         clock %= CYCLES_PER_LINE;
-        clock = irq ? run_phase_with_irq(clock, HBLANK_CYCLES, flags, waits)
+        clock = irq ? run_phase_with_irq(clock, HBLANK_CYCLES, flags)
                     : run_phase(clock, HBLANK_CYCLES, flags, waits);
         uint32_t dma = Maria::render_scanline();
         if (flags & Cartridge::FLAG_DMA_CHARGED) clock += dma;
-        clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags, waits)
+        clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags)
                     : run_phase(clock, CYCLES_PER_LINE, flags, waits);
         Tia::queue(SAMPLES_PER_LINE);
         if (Cartridge::pokey) Pokey::queue(SAMPLES_PER_LINE);
