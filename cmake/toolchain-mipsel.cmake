@@ -24,8 +24,11 @@ get_filename_component(ZENTHORIX_MIPS_SYSROOT ${ZENTHORIX_MIPS_SYSROOT} ABSOLUTE
 if(NOT EXISTS ${ZENTHORIX_MIPS_SYSROOT}/usr/include/zlib.h)
   message(FATAL_ERROR "No mipsel sysroot in ${ZENTHORIX_MIPS_SYSROOT}: run scripts/mips_sysroot.sh first")
 endif()
-# try_compile projects read this file again and must see the same sysroot.
+# try_compile projects read this file again and must see the same sysroot. Source
+# checks get the variable passed on; whole test projects (check_ipo_supported's) get
+# nothing but the environment, which they inherit from this process.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZENTHORIX_MIPS_SYSROOT)
+set(ENV{ZENTHORIX_MIPS_SYSROOT} ${ZENTHORIX_MIPS_SYSROOT})
 
 # Libraries, headers and packages come from the sysroot (and the cross libc); programs
 # such as pkg-config, ca65 and qemu from the build machine.
