@@ -32,7 +32,7 @@ static void on_translate(qemu_plugin_id_t id, struct qemu_plugin_tb* tb) {
                                              qemu_plugin_tb_n_insns(tb));
 }
 
-static void on_exit(qemu_plugin_id_t id, void* userdata) {
+static void write_total(qemu_plugin_id_t id, void* userdata) {
     (void)id;
     (void)userdata;
     FILE* f = fopen(out_path, "w");
@@ -51,6 +51,6 @@ __attribute__((visibility("default"))) int qemu_plugin_install(qemu_plugin_id_t 
         return -1;
     }
     qemu_plugin_register_vcpu_tb_trans_cb(id, on_translate);
-    qemu_plugin_register_atexit_cb(id, on_exit, NULL);
+    qemu_plugin_register_atexit_cb(id, write_total, NULL);
     return 0;
 }
