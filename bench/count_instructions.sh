@@ -59,7 +59,7 @@ total() {
   if [ "$machine" = mips ]; then
     rm -f "$work/count"
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy qemu-mipsel -L "$SYSROOT" \
-      -plugin "$work/qemu_count.so,out=$work/count" "${args[@]}" > /dev/null
+      -plugin "$work/qemu_count.so,out=$work/count" "${args[@]}" > "$work/stdout"
     cat "$work/count"
   else
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
@@ -92,18 +92,24 @@ cpu_instructions() {  # cartridge
   echo $(( $(echo "$counted" | sed -n 's/^instructions: //p') / (LAST - FIRST) ))
 }
 
-printf '%-13s %12s %12s %12s %12s\n' "per frame" "MIPS core" "MIPS whole" "x86 core" "x86 whole"
+# The allocations are those of the whole frame's 400 frames on MIPS; the private
+# memory is the native whole-frame program's at its end.
+row() { printf '%-13s %10s %10s %10s %10s %7s %10s\n' "$@"; }
+row "per frame" "MIPS core" "MIPS whole" "x86 core" "x86 whole" "allocs" "private KB"
 for name in $ROMS; do
   mips_rom="$(rom_path "$MIPS" "$name")"
   native_rom="$(rom_path "$NATIVE" "$name")"
   mips_core="$(per_frame mips "$MIPS/tools/zenrun" "$mips_rom")"
   mips_whole="$(per_frame mips "$MIPS/bench/bench_whole_frame" "$mips_rom")"
+  allocations="$(sed -n 's/^allocations: //p' "$work/stdout")"
+  private="$(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$NATIVE/bench/bench_whole_frame" "$LAST" "$native_rom" |
+    sed -n 's/^private_kb: //p')"
   x86_core=- x86_whole=-
   if [ "$COUNT_X86" = 1 ]; then
     x86_core="$(per_frame x86 "$NATIVE/tools/zenrun" "$native_rom")"
     x86_whole="$(per_frame x86 "$NATIVE/bench/bench_whole_frame" "$native_rom")"
   fi
-  printf '%-13s %12s %12s %12s %12s\n' "$name" "$mips_core" "$mips_whole" "$x86_core" "$x86_whole"
+  row "$name" "$mips_core" "$mips_whole" "$x86_core" "$x86_whole" "${allocations:-?}" "${private:-?}"
   if [ "$name" = bench_cpu ]; then cpu_core="$mips_core"; fi
 done
 if [ -n "${cpu_core:-}" ]; then

@@ -1,8 +1,12 @@
 // Runs a cartridge the way the program's loop does, frame by frame: the core, the
 // audio fill and the presentation on SDL's dummy drivers, with no speed limit.
 // For counting instructions per whole frame: whole_frame FRAMES CARTRIDGE.
+// Prints the allocations made during the frames (there should be none) and the
+// private memory the process ends with.
 #include <SDL/SDL.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,84 @@
 #include "core/Bios.h"
 #include "core/Bridge.h"
 #include "core/Zenthorix.h"
+
+// Every allocation while the frames run is counted: this program's malloc family
+// stands in for glibc's own, which it calls. Sanitizer builds keep theirs.
+#if defined(__SANITIZE_ADDRESS__)
+#define COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef COUNT_ALLOCATIONS
+#define COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+std::atomic<bool> counting;
+std::atomic<long> allocations;
+
+inline void count() {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Private_Clean + Private_Dirty of the whole process, in KB; -1 where the kernel
+// does not say (qemu's user mode reports its own mappings).
+long private_kb() {
+    FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!f) return -1;
+    char line[256];
+    long total = 0;
+    bool found = false;
+    while (std::fgets(line, sizeof line, f)) {
+        long kb;
+        if (std::sscanf(line, "Private_Clean: %ld kB", &kb) == 1 || std::sscanf(line, "Private_Dirty: %ld kB", &kb) == 1) {
+            total += kb;
+            found = true;
+        }
+    }
+    std::fclose(f);
+    return found ? total : -1;
+}
+}  // namespace
+
+#if COUNT_ALLOCATIONS
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* old, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+
+void* malloc(size_t size) {
+    count();
+    return __libc_malloc(size);
+}
+void* calloc(size_t n, size_t size) {
+    count();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* old, size_t size) {
+    count();
+    return __libc_realloc(old, size);
+}
+void* memalign(size_t alignment, size_t size) {
+    count();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+    count();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+#endif
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -36,12 +118,16 @@ int main(int argc, char** argv) {
     open_audio();
     SDL_PauseAudio(1);  // the device's share is drained below, in step with the frames
     int16_t device[1470];
+    counting = true;
     for (long f = 0; f < frames; ++f) {
         Zenthorix::execute_frame(app_state.input);
         fill_audio_frame();
         audio_callback(nullptr, reinterpret_cast<uint8_t*>(device), 735 * 2);
         present_frame();
     }
+    counting = false;
+    if (COUNT_ALLOCATIONS) std::printf("allocations: %ld\n", allocations.load());
+    std::printf("private_kb: %ld\n", private_kb());
     SDL_Quit();
     return 0;
 }

@@ -119,4 +119,44 @@ for state in native mips; do
 done
 
 echo "zenrun on MIPS against native: $passed passed, $failed failed"
+
+# The package for the card: exactly the folder the program needs, stripped programs,
+# and its zenrun runs the default cartridge as the native build does.
+cmake --build "$MIPS" --target card > /dev/null
+CARD="$(ls "$MIPS"/zenthorix-*-mipsel.zip)"
+card_problems=()
+expected_entries="$(cd "$MIPS/run" && {
+  printf 'zenthorix/\n'
+  for f in zenthorix default.a78 help.txt menu.png thumb.png help.png splash.png; do
+    printf 'zenthorix/%s\n' "$f"
+  done
+  if [ -e zenthorix.dat ]; then printf 'zenthorix/zenthorix.dat\n'; fi
+  printf 'zenthorix/zenrun\nzenthorix/README.txt\n'
+  for d in save set kbd joy cht txt scr roms; do printf 'zenthorix/%s/\n' "$d"; done
+  find graphics -type d -printf 'zenthorix/%p/\n'
+  find graphics -type f -printf 'zenthorix/%p\n'
+} | sort)"
+if [ "$(unzip -Z1 "$CARD" | sort)" != "$expected_entries" ]; then
+  card_problems+=("its entries differ from the ready-to-run folder's")
+  diff <(echo "$expected_entries") <(unzip -Z1 "$CARD" | sort) || true
+fi
+rm -rf "$WORK/card"
+mkdir -p "$WORK/card"
+unzip -q "$CARD" -d "$WORK/card"
+for program in zenthorix zenrun; do
+  if [ ! -x "$WORK/card/zenthorix/$program" ]; then card_problems+=("$program is not executable"); fi
+  if mipsel-linux-gnu-readelf -S "$WORK/card/zenthorix/$program" | grep -qE ' \.(symtab|debug_info) '; then
+    card_problems+=("$program is not stripped")
+  fi
+done
+card_result="$(cd "$WORK/card/zenthorix" && "${QEMU[@]}" ./zenrun --frames "$FRAMES" default.a78 | grep -v '^fps:')" ||
+  card_problems+=("its zenrun failed")
+native_result="$("$NATIVE/tools/zenrun" --frames "$FRAMES" "$DEFAULT" | grep -v '^fps:')"
+if [ "$card_result" != "$native_result" ]; then card_problems+=("its zenrun ends default.a78 differently"); fi
+if [ ${#card_problems[@]} -eq 0 ]; then
+  echo "card package $(basename "$CARD"): complete, and its zenrun matches native"
+else
+  echo "card package $(basename "$CARD"): ${card_problems[*]}"
+  failed=$((failed + 1))
+fi
 [ "$failed" -eq 0 ]
