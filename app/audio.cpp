@@ -75,11 +75,22 @@ int resample(int count) {
     }
     uint32_t index = phase / out_rate;
     uint32_t fraction = phase % out_rate;
+    // The step (b - a) * fraction / out_rate, truncated toward zero, is taken as its
+    // size and sign: the size |b - a| * fraction stays below 65536 * out_rate, so up
+    // to 65536 Hz it fits 32 unsigned bits and needs no 64-bit division (a library
+    // call on 32-bit MIPS). The result is the same either way.
+    const bool narrow = out_rate <= 65536;
     for (; produced < wanted; ++produced) {
         const int32_t a = frame_source[index];
         const int32_t b = frame_source[index + 1];
-        frame_output[produced] =
-            a == b ? int16_t(a) : int16_t(a + (b - a) * int64_t(fraction) / out_rate);
+        if (a == b) {
+            frame_output[produced] = int16_t(a);
+        } else if (narrow) {
+            const uint32_t size = uint32_t(b > a ? b - a : a - b) * fraction / out_rate;
+            frame_output[produced] = int16_t(b > a ? a + int32_t(size) : a - int32_t(size));
+        } else {
+            frame_output[produced] = int16_t(a + (b - a) * int64_t(fraction) / out_rate);
+        }
         fraction += source_rate;
         while (fraction >= out_rate) {
             fraction -= out_rate;

@@ -1,8 +1,10 @@
 // Runs a cartridge the way the program's loop does, frame by frame: the core, the
 // audio fill and the presentation on SDL's dummy drivers, with no speed limit.
-// For counting instructions per whole frame: whole_frame FRAMES CARTRIDGE.
+// For counting instructions per whole frame: whole_frame FRAMES CARTRIDGE [digest].
 // Prints the allocations made during the frames (there should be none) and the
-// private memory the process ends with.
+// private memory the process ends with; with "digest", also digests of every
+// frame's screen and every callback's sound, so that a change to the front end can
+// be shown to leave both as they were.
 #include <SDL/SDL.h>
 
 #include <atomic>
@@ -96,9 +98,21 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 }
 #endif
 
+namespace {
+// FNV-1a, 64 bits: a digest over many buffers without keeping them.
+struct Digest {
+    uint64_t value = 0xCBF29CE484222325ull;
+    void add(const void* bytes, size_t length) {
+        const uint8_t* b = static_cast<const uint8_t*>(bytes);
+        for (size_t i = 0; i < length; ++i) value = (value ^ b[i]) * 0x100000001B3ull;
+    }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: whole_frame FRAMES CARTRIDGE\n");
+    const bool digests = argc == 4 && std::strcmp(argv[3], "digest") == 0;
+    if (argc != 3 && !digests) {
+        std::fprintf(stderr, "usage: whole_frame FRAMES CARTRIDGE [digest]\n");
         return 1;
     }
     const long frames = std::strtol(argv[1], nullptr, 10);
@@ -118,14 +132,26 @@ int main(int argc, char** argv) {
     open_audio();
     SDL_PauseAudio(1);  // the device's share is drained below, in step with the frames
     int16_t device[1470];
+    Digest screen, sound;
     counting = true;
     for (long f = 0; f < frames; ++f) {
         Zenthorix::execute_frame(app_state.input);
         fill_audio_frame();
+        std::memset(device, 0, sizeof device);  // SDL hands the callback silence to mix into
         audio_callback(nullptr, reinterpret_cast<uint8_t*>(device), 735 * 2);
         present_frame();
+        if (digests) {
+            sound.add(device, sizeof device);
+            for (int y = 0; y < screen_surface->h; ++y)
+                screen.add(static_cast<const uint8_t*>(screen_surface->pixels) + y * screen_surface->pitch,
+                           size_t(screen_surface->w) * 2);
+        }
     }
     counting = false;
+    if (digests) {
+        std::printf("screen_digest: %016llx\n", static_cast<unsigned long long>(screen.value));
+        std::printf("sound_digest: %016llx\n", static_cast<unsigned long long>(sound.value));
+    }
     if (COUNT_ALLOCATIONS) std::printf("allocations: %ld\n", allocations.load());
     std::printf("private_kb: %ld\n", private_kb());
     SDL_Quit();
