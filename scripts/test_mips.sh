@@ -18,7 +18,7 @@ SYSROOT="$(absolute "${ZENTHORIX_MIPS_SYSROOT:-build-mips-sysroot}")"
 FRAMES="${MIPS_FRAMES:-300}"
 JOBS="$(nproc)"
 
-bash scripts/setup.sh g++-mipsel-linux-gnu qemu-user
+bash scripts/setup.sh g++-mipsel-linux-gnu qemu-user unzip
 
 # The native side: the build machine's mka78 and mkassets, and the reference runner.
 if [ ! -f "$NATIVE/CMakeCache.txt" ]; then
