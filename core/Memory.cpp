@@ -72,7 +72,9 @@ uint8_t read_io(uint16_t address) {
     return ram_array[address];
 }
 
-void write_io(uint16_t address, uint8_t value) {
+// Out of line, so that Memory::write inlined into the CPU stays a few instructions
+// for RAM: inlined, this switch makes the compiler set up a stack frame for every write.
+__attribute__((noinline)) void write_io(uint16_t address, uint8_t value) {
     switch (address) {
     case 0x0001:
         if (value == 0x16) {
