@@ -56,10 +56,10 @@ int build_source() {
     return count;
 }
 
-// Linear interpolation from the chips' rate (samples per frame x frames per second)
-// to the device rate; returns the number of output samples.
+// Linear interpolation from the chips' own rate to the device rate, whatever
+// count of samples the frame brought; returns the number of output samples.
 int resample(int count) {
-    const uint32_t source_rate = uint32_t(count) * Region::frequency;
+    const uint32_t source_rate = Region::SAMPLE_RATE;
     const uint32_t out_rate = uint32_t(device_rate);
     int produced = 0;
     const int capacity = int(sizeof frame_output / sizeof frame_output[0]);

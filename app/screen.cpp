@@ -8,10 +8,11 @@
 
 #include "app/app_state.h"
 #include "app/graphics.h"
+#include "app/services.h"
 #include "core/Maria.h"
 #include "core/Palette.h"
 #include "core/Region.h"
-#include "app/services.h"
+#include "core/Zenthorix.h"
 #include "input/bixmor.h"
 
 namespace {
@@ -60,16 +61,20 @@ void convert_picture() {
     stale_top_rows = 0;
 }
 
+// The setting counts nominal frames per second: 60 is the console's own rate,
+// clock / (lines x 454 clocks), 59.96 for NTSC, and other values scale it.
 void limit_speed() {
-    const uint64_t interval = 1000000 / uint64_t(app_state.speed_limiter);
-    const uint64_t interval_rem = 1000000 % uint64_t(app_state.speed_limiter);
+    const uint64_t numerator = 1000000ull * Region::frequency * Region::scanlines * Zenthorix::CYCLES_PER_LINE;
+    const uint64_t denominator = uint64_t(Region::clock_hz) * uint64_t(app_state.speed_limiter);
+    const uint64_t interval = numerator / denominator;
+    const uint64_t interval_rem = numerator % denominator;
     static uint64_t remainder;
     uint64_t now = now_us();
     while (now < next_frame_us) now = now_us();
     next_frame_us += interval;
     remainder += interval_rem;
-    if (remainder >= uint64_t(app_state.speed_limiter)) {
-        remainder -= uint64_t(app_state.speed_limiter);
+    if (remainder >= denominator) {
+        remainder -= denominator;
         next_frame_us += 1;
     }
     // After a slow stretch start afresh rather than rushing to catch up.

@@ -165,7 +165,7 @@ main_loop:
         jsr show_switches
         jsr animate_colours
 
-        lda #0                  ; the first zone's interrupt comes on line 24
+        lda #0                  ; the first zone's interrupt comes on line 25
         sta dli_zone
         lda #CTRL_TEXT
         sta CTRL
@@ -533,7 +533,8 @@ zone_bg:
         .byte ((dli) << 7) | ((lines) - 1), >(list), <(list)
 .endmacro
 
-; 9 lines before the picture (16-24), 223 shown (25-247), 10 after.
+; The first zone gets an extra line: 10 lines before the picture (16-25), 223
+; shown (26-248), and zones to spare after the last DMA line (257).
 dll:
         ZONE 9, 0, empty_dl
         ZONE 12, 1, empty_dl            ; top margin

@@ -25,7 +25,7 @@ constexpr uint32_t HEADER_SIZE = 128;
 constexpr uint32_t BANK_SIZE = 16384;
 
 // Timing flags.
-constexpr uint32_t FLAG_DMA_CHARGED = 0x01;   // MARIA's DMA clocks are charged to the CPU
+constexpr uint32_t FLAG_DMA_CHARGED = 0x01;   // kept as records set it; DMA is always charged now
 constexpr uint32_t FLAG_WSYNC_RUNS_ON = 0x02; // a pending WSYNC does not halt the CPU
 constexpr uint32_t FLAG_WSYNC_IGNORED = 0x80; // CPU writes to WSYNC are dropped
 

@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "core/Cpu6502.h"
 #include "core/Memory.h"
 #include "core/Region.h"
-#include "core/Zenthorix.h"
 
 namespace Maria {
 
@@ -24,6 +22,8 @@ uint16_t gfx_pointer;
 uint8_t palette_bits;
 uint8_t hpos;
 uint8_t write_mode;
+bool dma_on;
+bool nmi_pending;
 
 namespace {
 
@@ -33,6 +33,7 @@ constexpr uint16_t DPPL = 0x30;
 constexpr uint16_t CHARBASE = 0x34;
 constexpr uint16_t CTRL = 0x3C;
 
+constexpr uint8_t CTRL_COLOUR_KILL = 0x80;
 constexpr uint8_t CTRL_DMA_MASK = 0x60;
 constexpr uint8_t CTRL_DMA_ON = 0x40;
 constexpr uint8_t CTRL_WIDE_CHARS = 0x10;
@@ -44,17 +45,16 @@ constexpr uint8_t ENTRY_H16 = 0x40;
 constexpr uint8_t ENTRY_H8 = 0x20;
 constexpr uint8_t ENTRY_OFFSET = 0x0F;
 
-constexpr uint32_t LINE_CLOCKS = 31;
-constexpr uint32_t FIRST_LINE_CLOCKS = 38;
+constexpr uint32_t LINE_CLOCKS = 16;
 constexpr uint32_t NORMAL_HEADER_CLOCKS = 8;
 constexpr uint32_t EXTENDED_HEADER_CLOCKS = 10;
 constexpr uint32_t DIRECT_BYTE_CLOCKS = 3;
-constexpr uint32_t CHAR_CLOCKS = 9;
-constexpr uint32_t WIDE_CHAR_CLOCKS = 12;
-
-// Ends lists that lack an end header. A real list fits in one line's 456 clocks;
-// four lines' worth leaves room for our cost model without cutting any of them.
-constexpr uint32_t DMA_LIMIT = 4 * Zenthorix::CYCLES_PER_LINE;
+constexpr uint32_t CHAR_CLOCKS = 6;
+constexpr uint32_t WIDE_CHAR_CLOCKS = 9;
+constexpr uint32_t ZONE_END_CLOCKS = 6;  // fetching the next DLL entry
+constexpr uint32_t DLI_CLOCKS = 17;      // more again when that entry asks for an interrupt
+// A line's DMA starts 28 clocks in and has the rest of the 454 to itself: a walk
+// that reaches DMA_CUTOFF clocks stops. That also ends lists that lack an end header.
 
 constexpr bool LITTLE_ENDIAN_HOST = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
@@ -84,13 +84,15 @@ constexpr LaneTables make_lane_tables() {
                 if (c) t.four[p][b] |= lane((p << 2) | c, k);
         }
         t.four_keep[b] = keep;
-        // Pixel 0 takes bits 7-6 as its low and 3-2 as its high bits, pixel 1 bits 5-4 and 1-0.
+        // Pixel 0 takes bits 7-6 as its low and 3-2 as its high bits, pixel 1 bits 5-4 and
+        // 1-0. The low bits alone decide transparency: values 4, 8 and 12 are holes too.
         const uint32_t v[2] = {uint32_t((b >> 6) | (b & 0x0C)), uint32_t(((b >> 4) & 3) | ((b << 2) & 0x0C))};
         keep = 0;
         for (int k = 0; k < 2; ++k) {
-            if (v[k] == 0) keep |= lane(0xFF, k);
+            const bool clear = (v[k] & 3) == 0;
+            if (clear) keep |= lane(0xFF, k);
             for (uint32_t p = 0; p < 2; ++p)
-                if (v[k]) t.two[p][b] |= lane((p << 4) | v[k], k);
+                if (!clear) t.two[p][b] |= lane((p << 4) | v[k], k);
         }
         t.two_keep[b] = keep;
     }
@@ -280,10 +282,44 @@ inline void draw_indirect(const uint8_t* ram, bool four, bool wide, uint16_t lis
     }
 }
 
+
+// How many of n fetches of `each` clocks start before the walk reaches the cut-off,
+// when none of them is holey; adds their clocks.
+inline uint32_t fit(uint32_t& cycles, uint32_t n, uint32_t each) {
+    if (cycles + each * (n - 1) < DMA_CUTOFF) {  // the usual case: all of them, no division
+        cycles += each * n;
+        return n;
+    }
+    const uint32_t room = cycles < DMA_CUTOFF ? (DMA_CUTOFF - cycles + each - 1) / each : 0;
+    const uint32_t k = n < room ? n : room;
+    cycles += each * k;
+    return k;
+}
+
+inline bool holey(uint16_t gfx, uint16_t holes) { return (gfx & 0x8000) && (gfx & holes); }
+
+// The same where fetches from the holes are skipped at no cost: graphics bytes at
+// gfx, gfx + 1, ... (direct), or characters whose codes are at `list` (indirect).
+inline uint32_t fit_holey_direct(uint32_t& cycles, uint16_t gfx, uint32_t n, uint16_t holes) {
+    uint32_t j = 0;
+    for (; j < n && cycles < DMA_CUTOFF; ++j)
+        if (!holey(uint16_t(gfx + j), holes)) cycles += DIRECT_BYTE_CLOCKS;
+    return j;
+}
+
+inline uint32_t fit_holey_chars(const uint8_t* ram, uint32_t& cycles, uint16_t list, uint32_t n, uint8_t page,
+                                uint16_t holes, uint32_t each) {
+    uint32_t j = 0;
+    for (; j < n && cycles < DMA_CUTOFF; ++j)
+        if (!holey(uint16_t((page << 8) | ram[uint16_t(list + j)]), holes)) cycles += each;
+    return j;
+}
+
 // Walks the current display list into line_ram, adding its clocks to dma_cycles.
-// Everything the loop needs lives in locals: a store into the line buffer may alias
-// any byte, so values kept in memory would be read again after every one. The walk
-// state is left as the last header left it.
+// The walk stops where its clocks reach the cut-off, before a header or a fetch:
+// the line has no time left. Everything the loop needs lives in locals: a store
+// into the line buffer may alias any byte, so values kept in memory would be read
+// again after every one. The walk state is left as the last header left it.
 template <bool KANGAROO>
 inline void build_line(const uint8_t* ram, uint8_t ctrl) {
     std::memset(line_ram, 0, sizeof line_ram);
@@ -301,7 +337,7 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
     bool indirect = false;
     bool any = false;
     uint8_t wrapped[5];
-    while (cycles < DMA_LIMIT) {
+    while (cycles < DMA_CUTOFF) {
         // A header's bytes, read straight unless the list runs past 0xFFFF.
         const uint8_t* header = ram + h;
         if (h > 0x10000 - sizeof wrapped) {
@@ -330,9 +366,10 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
             indirect = (m & 0x20) != 0;
         }
         const bool four = mode == 0;
+        const uint32_t whole = n;
         if (!indirect) {
             gfx = uint16_t(gfx + (offset << 8));
-            cycles += DIRECT_BYTE_CLOCKS * n;
+            n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
             const uint32_t end = pos + (n << (four ? 2 : 1));
             if (holes == 0 && end <= LINE_RAM_SIZE && gfx + n <= 0x10000) {
                 if (four) draw_plain<true, KANGAROO>(ram + gfx, line_ram + pos, n, pen<true>(palette));
@@ -345,9 +382,11 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
                 draw_direct<false, KANGAROO>(ram, gfx, pos, n, palette, holes);
             }
         } else {
-            cycles += (wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS) * n;
+            const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
+            n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
             draw_indirect<KANGAROO>(ram, four, wide, gfx, pos, n, char_page, palette, holes);
         }
+        if (n < whole) break;  // cut short
     }
     dl_pointer = h;
     dma_cycles = cycles;
@@ -356,7 +395,7 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
         // Where the last object leaves the graphics pointer and the position.
         palette_bits = palette;
         const uint32_t width = mode == 0 ? 4 : 2;
-        if (!indirect) {
+        if (!indirect || n == 0) {
             gfx_pointer = uint16_t(gfx + n);
             hpos = uint8_t(pos + width * n);
         } else {
@@ -400,16 +439,20 @@ void forget_rows() {
     for (uint32_t& v : row_versions) ++v;
 }
 
-inline void build_pairs(const uint8_t* ram, uint8_t read_mode) {
+// `mode` is CTRL's read mode and its colour kill (bit 7), which leaves only the
+// luminance of each colour: the grey of hue 0.
+inline void build_pairs(const uint8_t* ram, uint8_t mode) {
+    const uint8_t kill = (mode & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
     for (uint8_t v = 0; v < 32; ++v) {
         uint8_t left, right;
-        switch (read_mode) {
-            case 2: {
-                const uint8_t shared = uint8_t((v & 0x10) | ((v >> 3) & 1));
-                left = colour(ram, uint8_t(shared | (v & 0x02)));
-                right = colour(ram, uint8_t(shared | ((v & 1) << 1)));
+        switch (mode & CTRL_READ_MODE) {
+            case 2:
+                // Each pixel of the pair takes one of bits 1-0 as its colour's bit 1 and
+                // one of bits 3-2 as its bit 0: 320B's two 2-bit pixels, or 320D's
+                // pixel bits beside the palette's bits 1 and 0.
+                left = colour(ram, uint8_t((v & 0x10) | (v & 0x02) | ((v >> 3) & 1)));
+                right = colour(ram, uint8_t((v & 0x10) | ((v & 1) << 1) | ((v >> 2) & 1)));
                 break;
-            }
             case 3:
                 left = colour(ram, uint8_t((v & 0x1C) | (v & 0x02)));
                 right = colour(ram, uint8_t((v & 0x1C) | ((v & 1) << 1)));
@@ -418,6 +461,8 @@ inline void build_pairs(const uint8_t* ram, uint8_t read_mode) {
                 left = right = colour(ram, v);
                 break;
         }
+        left &= kill;
+        right &= kill;
         pairs[v] = LITTLE_ENDIAN_HOST ? uint16_t(left | (right << 8)) : uint16_t((left << 8) | right);
         const uint32_t l = host_palette[left], r = host_palette[right];
         host_pairs[v] = LITTLE_ENDIAN_HOST ? l | (r << 16) : (l << 16) | r;
@@ -439,17 +484,18 @@ __attribute__((noinline)) void write_row(uint32_t row) {
     }
 }
 
-inline void output_line(const uint8_t* ram, uint32_t row, uint8_t read_mode) {
-    if (read_mode != pairs_read_mode || std::memcmp(pairs_registers, ram + BACKGRND, 32) != 0) {
-        pairs_read_mode = read_mode;
+// `mode`: read mode and colour kill, as for build_pairs.
+inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
+    if (mode != pairs_read_mode || std::memcmp(pairs_registers, ram + BACKGRND, 32) != 0) {
+        pairs_read_mode = mode;
         std::memcpy(pairs_registers, ram + BACKGRND, 32);
-        build_pairs(ram, read_mode);
+        build_pairs(ram, mode);
     }
     RowSource& source = row_sources[row];
-    if (source.read_mode == read_mode && std::memcmp(source.line, line_ram, LINE_RAM_SIZE) == 0 &&
+    if (source.read_mode == mode && std::memcmp(source.line, line_ram, LINE_RAM_SIZE) == 0 &&
         std::memcmp(source.registers, pairs_registers, 32) == 0)
         return;
-    source.read_mode = read_mode;
+    source.read_mode = mode;
     std::memcpy(source.line, line_ram, LINE_RAM_SIZE);
     std::memcpy(source.registers, pairs_registers, 32);
     ++row_versions[row];
@@ -469,40 +515,54 @@ inline uint8_t load_entry(const uint8_t* ram) {
 
 uint32_t render_scanline() {
     dma_cycles = 0;
-    const uint8_t* ram = Memory::ram_array;
-    const uint8_t ctrl = ram[CTRL];
-    if ((ctrl & CTRL_DMA_MASK) != CTRL_DMA_ON) return 0;
+    const uint8_t* regs = Memory::ram_array;
+    const uint8_t ctrl = regs[CTRL];
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
     const uint32_t line = scanline;
     if (line < top || line > bottom) return 0;
-    dma_cycles = LINE_CLOCKS;
-    ram = Memory::dma_memory();  // a bankset board shows MARIA its own half
 
-    if (line == top) {
-        dll_pointer = uint16_t((ram[DPPH] << 8) | ram[DPPL]);
-        const uint8_t e = load_entry(ram);
-        dl_pointer = uint16_t((ram[uint16_t(dll_pointer + 1)] << 8) | ram[uint16_t(dll_pointer + 2)]);
-        dma_cycles = FIRST_LINE_CLOCKS;
-        if (e & ENTRY_DLI) Cpu6502::nmi();
-    } else if (line >= Region::visible_area.top && line <= Region::visible_area.bottom) {
-        const uint32_t row = line - top;
-        const uint8_t read_mode = ctrl & CTRL_READ_MODE;
+    // The line built on the line before is shown during this one, in the colours
+    // and read mode of now.
+    const uint32_t shown = line - 1;
+    if (line > top && shown >= Region::visible_area.top && shown <= Region::visible_area.bottom) {
+        const uint32_t row = shown - top;
         // Read mode 1 leaves the row as it was.
-        if (read_mode != 1 && row < FRAME_HEIGHT) output_line(ram, row, read_mode);
+        if ((ctrl & CTRL_READ_MODE) != 1 && row < FRAME_HEIGHT)
+            output_line(regs, row, ctrl & (CTRL_COLOUR_KILL | CTRL_READ_MODE));
     }
-    if (line == bottom) return dma_cycles;
+    if (line == bottom) return 0;  // nothing is built on it
 
+    // 10 turns DMA on, 11 off; 00 and 01 leave it as it was.
+    if ((ctrl & CTRL_DMA_MASK) == CTRL_DMA_ON) dma_on = true;
+    else if ((ctrl & CTRL_DMA_MASK) == CTRL_DMA_MASK) dma_on = false;
+    if (!dma_on) {
+        // Nothing built: the line shows the background. The walk waits where it is.
+        std::memset(line_ram, 0, sizeof line_ram);
+        return 0;
+    }
+
+    const uint8_t* ram = Memory::dma_memory();  // a bankset board shows MARIA its own half
+    dma_cycles = LINE_CLOCKS;
+    if (line == top) {
+        // The frame's walk starts; this line does not count the zone down.
+        dll_pointer = uint16_t((regs[DPPH] << 8) | regs[DPPL]);
+        if (load_entry(ram) & ENTRY_DLI) nmi_pending = true;
+    }
     dl_pointer = uint16_t((ram[uint16_t(dll_pointer + 1)] << 8) | ram[uint16_t(dll_pointer + 2)]);
-    // The NMI above may have run code, but the CPU does not run inside this call,
-    // so CTRL is still what was read on entry.
     if (ctrl & CTRL_KANGAROO) build_line<true>(ram, ctrl);
     else build_line<false>(ram, ctrl);
 
-    zone_offset = int8_t(zone_offset - 1);
-    if (zone_offset < 0) {
-        dll_pointer = uint16_t(dll_pointer + 3);
-        if (load_entry(ram) & ENTRY_DLI) Cpu6502::nmi();
+    if (line != top) {
+        zone_offset = int8_t(zone_offset - 1);
+        if (zone_offset < 0) {
+            dll_pointer = uint16_t(dll_pointer + 3);
+            dma_cycles += ZONE_END_CLOCKS;
+            if (load_entry(ram) & ENTRY_DLI) {
+                dma_cycles += DLI_CLOCKS;
+                nmi_pending = true;
+            }
+        }
     }
     return dma_cycles;
 }
@@ -524,7 +584,9 @@ void frame_buffer_changed() {
 bool host_colours_on() { return host_on; }
 
 void reset() {
-    scanline = 1;
+    scanline = 0;
+    dma_on = false;
+    nmi_pending = false;
     clear();
 }
 

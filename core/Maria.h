@@ -38,9 +38,15 @@ extern uint16_t gfx_pointer;
 extern uint8_t palette_bits;
 extern uint8_t hpos;
 extern uint8_t write_mode;
+extern bool dma_on;       // CTRL's DMA bits 10 set it, 11 clear it
+extern bool nmi_pending;  // a display-list interrupt waits for the CPU to take it
 
+// MARIA's work at the DMA start of line `scanline`: shows the line built on the line
+// before (in FrameBuffer's row of that line), then builds this one. Returns the
+// clocks the DMA took; a walk cut short for want of time returns DMA_CUTOFF or more.
+constexpr uint32_t DMA_CUTOFF = 454 - 28;
 uint32_t render_scanline();
-void reset();  // scanline = 1, FrameBuffer cleared
+void reset();  // scanline = 0, DMA off, FrameBuffer cleared
 void clear();  // FrameBuffer cleared
 
 }  // namespace Maria

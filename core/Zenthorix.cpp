@@ -20,6 +20,7 @@ bool paused;
 uint32_t line_cycles;
 uint64_t line_start;
 uint32_t instruction_clock;
+uint32_t sample_clocks;
 bool fast_waits = true;
 
 namespace {
@@ -30,6 +31,18 @@ constexpr uint16_t MSTAT = 0x0028;
 // A WSYNC write halts the CPU after the instruction, unless the cartridge lets it run on.
 inline bool wsync_halts(const uint8_t* ram, uint32_t flags) {
     return ram[WSYNC] && !(flags & Cartridge::FLAG_WSYNC_RUNS_ON);
+}
+
+// The RIOT counts the CPU's clock, which runs on while MARIA or WSYNC holds the
+// CPU: halted time goes to the timer too, in whole cycles, the odd clocks of the
+// half-cycle lines kept for the next halt.
+uint32_t halted_clocks;
+
+inline void halt(uint32_t clocks) {
+    if (!Riot::running) return;
+    halted_clocks += clocks;
+    Riot::update_timer(uint8_t(halted_clocks / CLOCKS_PER_CPU_CYCLE));
+    halted_clocks %= CLOCKS_PER_CPU_CYCLE;
 }
 
 // Runs one instruction; false when a WSYNC halt ends the current phase. The line
@@ -43,6 +56,7 @@ inline bool step_instruction(uint32_t& clock, uint32_t flags) {
     if (Riot::running) Riot::update_timer(uint8_t(c));
     uint8_t* ram = Memory::ram_array;
     if (wsync_halts(ram, flags)) {
+        if (clock < CYCLES_PER_LINE) halt(CYCLES_PER_LINE - clock);
         clock = CYCLES_PER_LINE;
         ram[WSYNC] = 0;
         return false;
@@ -153,6 +167,22 @@ __attribute__((noinline)) uint32_t run_phase_with_irq(uint32_t clock, uint32_t l
     return clock;
 }
 
+// The CPU takes a display-list interrupt when it runs again after the DMA.
+inline void take_nmi(uint32_t& clock) {
+    Maria::nmi_pending = false;
+    const uint32_t c = Cpu6502::nmi();
+    clock += CLOCKS_PER_CPU_CYCLE * c;
+    if (Riot::running) Riot::update_timer(uint8_t(c));
+}
+
+static_assert(CYCLES_PER_LINE >= Region::CLOCKS_PER_SAMPLE && CYCLES_PER_LINE < 2 * Region::CLOCKS_PER_SAMPLE,
+              "one or two samples a line");
+
+// Samples whose time falls in this frame's lines: how many, with the remainder carried.
+uint32_t samples_in(uint32_t lines, uint32_t carried) {
+    return (carried + lines * CYCLES_PER_LINE) / Region::CLOCKS_PER_SAMPLE;
+}
+
 }  // namespace
 
 void execute_frame(const ConsoleInput& input) {
@@ -162,8 +192,17 @@ void execute_frame(const ConsoleInput& input) {
     const uint32_t bottom = Region::display_area.bottom;
     const bool waits = fast_waits;
     const bool irq = Pokey::irq_possible;
+    // The sample buffers hold this frame's samples from their start.
+    const uint32_t samples = samples_in(lines, sample_clocks);
+    Tia::flush();
+    Pokey::flush();
+    Tia::tia_position = 0;
+    Pokey::pokey_position = 0;
+    Region::tia_samples_per_frame = samples;
+    Region::pokey_samples_per_frame = samples;
+    uint32_t sound = sample_clocks;
     uint32_t clock = line_cycles;
-    for (uint32_t n = 1; n <= lines; ++n) {
+    for (uint32_t n = 0; n < lines; ++n) {
         Maria::scanline = uint16_t(n);
         line_start += CYCLES_PER_LINE;
         if (n == top) Memory::ram_array[MSTAT] = 0x00;
@@ -171,20 +210,41 @@ void execute_frame(const ConsoleInput& input) {
 
         // The flags are read afresh on every line.
         const uint32_t flags = Cartridge::flags;
-        clock %= CYCLES_PER_LINE;
+        while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
+        // One raised while WSYNC held the CPU is taken after the instruction
+        // that the CPU was about to start when it was halted.
+        if (Maria::nmi_pending) {
+            step_instruction(clock, flags);
+            take_nmi(clock);
+        }
         clock = irq ? run_phase_with_irq(clock, HBLANK_CYCLES, flags)
                     : run_phase(clock, HBLANK_CYCLES, flags, waits);
-        uint32_t dma = Maria::render_scanline();
-        if (flags & Cartridge::FLAG_DMA_CHARGED) clock += dma;
-        clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags)
-                    : run_phase(clock, CYCLES_PER_LINE, flags, waits);
-        Tia::queue(SAMPLES_PER_LINE);
-        if (Cartridge::pokey) Pokey::queue(SAMPLES_PER_LINE);
+        const bool held = clock >= CYCLES_PER_LINE;  // WSYNC: the DMA's time passes anyway
+        const uint32_t dma = Maria::render_scanline();
+        if (!held) {
+            // A walk cut short holds the CPU to the end of the line: the line's
+            // clocks from the DMA's start, the half cycle included.
+            const uint32_t held_for = dma >= Maria::DMA_CUTOFF
+                                          ? Maria::DMA_CUTOFF
+                                          : (dma + CLOCKS_PER_CPU_CYCLE - 1) & ~(CLOCKS_PER_CPU_CYCLE - 1);
+            clock += held_for;
+            halt(held_for);
+            if (Maria::nmi_pending) take_nmi(clock);
+            clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags)
+                        : run_phase(clock, CYCLES_PER_LINE, flags, waits);
+        }
+        // A line is just short of two samples' time: one or two fall in it.
+        sound += CYCLES_PER_LINE;
+        const uint32_t due = sound >= 2 * Region::CLOCKS_PER_SAMPLE ? 2 : 1;
+        sound -= due * Region::CLOCKS_PER_SAMPLE;
+        Tia::queue(due);
+        if (Cartridge::pokey) Pokey::queue(due);
     }
     Tia::flush();
     Pokey::flush();
+    sample_clocks = sound;
     line_cycles = clock;
-    Maria::scanline = uint16_t(lines + 1);
+    Maria::scanline = uint16_t(lines);
 }
 
 void reset() {
@@ -203,6 +263,9 @@ void reset() {
     if (Bios::enabled) Bios::store();
     else Cartridge::store();
     line_cycles = Cpu6502::reset();
+    sample_clocks = 0;
+    halted_clocks = 0;
+    Memory::ram_array[MSTAT] = 0x80;  // the console starts in the vertical blank
     active = true;
 }
 

@@ -7,10 +7,12 @@
 
 namespace Zenthorix {
 
-constexpr uint32_t CYCLES_PER_LINE = 456;
-constexpr uint32_t HBLANK_CYCLES = 28;
+// Time in a line is counted in MARIA's clocks. A line is 113.5 CPU cycles, so
+// lines start alternately on a whole and a half cycle.
+constexpr uint32_t CYCLES_PER_LINE = 454;
+constexpr uint32_t HBLANK_CYCLES = 28;  // when MARIA's DMA starts
 constexpr uint32_t CLOCKS_PER_CPU_CYCLE = 4;
-constexpr uint32_t SAMPLES_PER_LINE = 2;
+constexpr uint32_t NMI_CYCLES = 7;
 
 // Sizes of the first state layout, which still loads.
 constexpr uint32_t STATE_SIZE = 16445;
@@ -25,6 +27,9 @@ extern uint32_t line_cycles;
 // of the line being run, and the line clock where the instruction in progress began.
 extern uint64_t line_start;
 extern uint32_t instruction_clock;
+// Clocks towards the next sound sample, carried from frame to frame: the chips
+// sample on their own clock, so a frame holds 523 or 524 samples.
+extern uint32_t sample_clocks;
 // Runs MSTAT polling loops, in which a program only waits, without decoding each
 // instruction, with the same results.
 extern bool fast_waits;

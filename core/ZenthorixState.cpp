@@ -9,6 +9,7 @@
 #include "core/Cartridge.h"
 #include "core/Cpu6502.h"
 #include "core/Logger.h"
+#include "core/Maria.h"
 #include "core/Memory.h"
 #include "core/Zenthorix.h"
 
@@ -76,6 +77,17 @@ const Field FIELDS[] = {
      Cartridge::has_ram_at_4000},
     {"cartridge ram banks", Kind::BYTES, Cartridge::ram_banks, sizeof Cartridge::ram_banks,
      Cartridge::has_banked_ram},
+    // Where the frame's time stands: the line clock, the fraction of a sound
+    // sample, and MARIA's DMA state and walk through the zones.
+    {"line clock", Kind::U32, &Zenthorix::line_cycles, 4, always},
+    {"sample clocks", Kind::U32, &Zenthorix::sample_clocks, 4, always},
+    {"maria dma on", Kind::FLAG, &Maria::dma_on, 1, always},
+    {"maria nmi pending", Kind::FLAG, &Maria::nmi_pending, 1, always},
+    {"maria dll pointer", Kind::U16, &Maria::dll_pointer, 2, always},
+    {"maria zone offset", Kind::BYTES, &Maria::zone_offset, 1, always},
+    {"maria holey 8", Kind::FLAG, &Maria::holey8, 1, always},
+    {"maria holey 16", Kind::FLAG, &Maria::holey16, 1, always},
+    {"maria write mode", Kind::BYTES, &Maria::write_mode, 1, always},
 };
 
 uint32_t fields_size() {

@@ -149,7 +149,7 @@ void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 bool write_wav(const std::string& path, const std::vector<uint8_t>& stereo) {
-    const uint32_t rate = 31440;
+    const uint32_t rate = Region::SAMPLE_RATE;  // the chips sample on their own clock
     std::vector<uint8_t> out;
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
     put_le(out, 36 + uint32_t(stereo.size()), 4);

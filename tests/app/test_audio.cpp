@@ -46,25 +46,34 @@ protected:
     }
 
     // One emulated frame of sound: what the frame driver leaves in the buffers.
+    // Two samples per 456 clocks in frames of 263 x 454: 523 or 524 a frame, the
+    // fraction carried.
+    static inline uint32_t carried = 0;
     static void emulated_frame() {
-        Tia::process(Region::tia_samples_per_frame);
-        if (Cartridge::pokey) Pokey::process(Region::pokey_samples_per_frame);
+        const uint32_t clocks = carried + 263 * 454;
+        const uint32_t count = clocks / 228;
+        carried = clocks % 228;
+        Region::tia_samples_per_frame = Region::pokey_samples_per_frame = count;
+        Tia::process(count);
+        if (Cartridge::pokey) Pokey::process(count);
         fill_audio_frame();
     }
 
-    // Frames arrive 60 times a second while the device asks for a buffer
-    // every 1024 samples; returns what the device played.
+    // Frames arrive at the console's rate, 7159090 / (263 x 454) = 59.96 a
+    // second, while the device asks for a buffer every 1024 samples; returns
+    // what the device played.
     static std::vector<int16_t> play(double seconds) {
+        const double frame = DEVICE_RATE * 263.0 * 454 / 7159090;  // in device samples
         std::vector<int16_t> played;
         const int total = int(seconds * DEVICE_RATE);
         double next_frame = 0;  // in device samples
         emulated_frame();       // a frame of latency before the device starts
         emulated_frame();
-        next_frame = 2 * DEVICE_RATE / 60.0;
+        next_frame = 2 * frame;
         for (int t = 0; t < total; t += DEVICE_BUFFER) {
             while (next_frame <= t + DEVICE_BUFFER) {
                 emulated_frame();
-                next_frame += DEVICE_RATE / 60.0;
+                next_frame += frame;
             }
             std::vector<int16_t> chunk = drain(DEVICE_BUFFER);
             played.insert(played.end(), chunk.begin(), chunk.end());
@@ -77,7 +86,7 @@ protected:
 
 TEST_F(AudioTest, TiaToneKeepsItsPitchAndHasNoGaps) {
     // AUDC0 = 4 toggles every clock; AUDF0 = 31 clocks every 32 samples:
-    // a period of 64 samples at 31440 Hz, 491.25 Hz.
+    // a period of 64 samples at 31400 Hz, 490.6 Hz.
     Tia::set_register(0x15, 4);
     Tia::set_register(0x17, 31);
     Tia::set_register(0x19, 15);
@@ -97,7 +106,7 @@ TEST_F(AudioTest, TiaToneKeepsItsPitchAndHasNoGaps) {
     }
     ASSERT_GT(rising, 100);
     double frequency = (rising - 1) * double(DEVICE_RATE) / (last - first);
-    EXPECT_NEAR(frequency, 491.25, 491.25 * 0.01);
+    EXPECT_NEAR(frequency, 490.6, 0.2);  // not the 491.25 Hz of a fixed 524 samples at 60 frames
     // Half a period is 32 source samples, 44.9 device samples; a gap or a
     // repeated piece would stretch a half period well beyond that.
     EXPECT_LE(longest_run, 47);

@@ -1,8 +1,11 @@
 // The default cartridge on the whole machine: controls in, picture and sound out.
 //
-// Where things are, from assets/default.s: a zone built on line b is shown on
-// line b + 1, FrameBuffer row = line - 16, and the first shown line (26) holds
-// the line built on 25, so picture line v is row v + 10. The zones from v = 0:
+// Where things are, from assets/default.s: the line built on line b is in
+// FrameBuffer row b - 16, and the first zone of 9 lines gets an extra one (line 16
+// loads it without counting it down), so it covers lines 16-25, above the picture,
+// and picture line v (line 26 + v) is row v + 10. The reference emulator's picture of frame
+// 120 is ours of frame 121 (its BIOS takes a frame), pixel for pixel up to a
+// renaming of colours. The zones from v = 0:
 // margin 12, title 16, gap 6, subtitle 8, gap 8, sky 14 x 8, gap 6, help 8,
 // gap 6, counter 16, gap 6, switches 8, margin 11. One 160-pixel position is
 // two FrameBuffer columns.

@@ -89,25 +89,60 @@ protected:
     }
 };
 
-TEST_F(MariaTest, DmaOffTouchesNothing) {
-    dll({{0x00, 0x1900}});
+// CTRL's DMA bits as each line's DMA starts: 10 turns DMA on, 11 off, 00 and 01
+// leave it as it was. A line without DMA costs nothing, does not count the zone
+// and shows the background; DMA back on goes on with the walk where it was.
+TEST_F(MariaTest, CtrlDmaBitsTurnDmaOnAndOff) {
+    dll({{0x80 | 0x02, 0x1900}, {0x80, 0x1900}});  // DLIs on both entries
     poke(0x1900, {0x00, 0x1F, 0xA0, 0, 0, 0});
     ram[0xA000] = 0xFF;
-    for (uint8_t ctrl : {0x00, 0x20, 0x60, 0x9F, 0x03}) {
+    ram[0xA100] = 0xFF;
+    ram[0xA200] = 0xFF;
+    ram[CTRL] = 0x00;  // DMA starts off after reset, and 00 leaves it so
+    EXPECT_EQ(line(16), 0u);
+    ram[CTRL] = 0x20;
+    EXPECT_EQ(line(17), 0u);
+    EXPECT_FALSE(Maria::nmi_pending);
+    ram[CTRL] = 0x40;
+    EXPECT_GT(line(18), 0u);  // on, though this frame's walk never started
+    Maria::nmi_pending = false;
+    // Start the frame's walk properly: zone 0 (offset 2) covers lines 16-19.
+    EXPECT_EQ(line(16), 16u + 8 + 3);
+    EXPECT_TRUE(Maria::nmi_pending);  // the first entry's DLI
+    Maria::nmi_pending = false;
+    EXPECT_EQ(line(17), 27u);
+    EXPECT_EQ(Maria::zone_offset, 1);
+    for (uint8_t ctrl : {0x00, 0x20}) {  // still on
         ram[CTRL] = ctrl;
-        std::memset(Maria::frame_buffer, 0xAA, sizeof Maria::frame_buffer);
-        for (uint16_t n = 1; n <= 262; ++n) EXPECT_EQ(line(n), 0u) << "ctrl " << int(ctrl) << " line " << n;
-        for (uint8_t b : Maria::frame_buffer) ASSERT_EQ(b, 0xAA) << "ctrl " << int(ctrl);
-        EXPECT_TRUE(drawn().empty());
+        EXPECT_EQ(line(18), 27u) << int(ctrl);
+        EXPECT_EQ(drawn().size(), 4u);
+        Maria::zone_offset = 1;
     }
+    ram[CTRL] = 0x60;  // off: no cost, no count, no DLI, a background line
+    for (uint16_t n = 18; n < 40; ++n) EXPECT_EQ(line(n), 0u) << "line " << n;
+    EXPECT_EQ(Maria::zone_offset, 1);
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_FALSE(Maria::nmi_pending);
+    std::memset(row(23), 0xAA, Maria::FRAME_WIDTH);
+    ram[CTRL] = 0x00;  // still off
+    EXPECT_EQ(line(40), 0u);
+    for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x) ASSERT_EQ(row(23)[x], BG) << "column " << x;
+    ram[CTRL] = 0x40;  // on again: zone 0's last two lines, then zone 1's entry and DLI
+    EXPECT_EQ(line(41), 27u);
+    EXPECT_EQ(line(42), 27u + 6 + 17);
+    EXPECT_TRUE(Maria::nmi_pending);
+    EXPECT_EQ(Maria::dll_pointer, DLL + 3);
 }
 
-// With only end headers each display line costs its base clocks, and exactly the
-// visible rows 10-232 (lines 26-248) are written.
+// With only end headers each display line costs its base clocks (and the DLL
+// fetch at a zone's end), and exactly the visible rows 10-232 (lines 26-248),
+// shown one line after they were built, are written.
 TEST_F(MariaTest, FrameOfEmptyListsCostsBaseClocksAndWritesVisibleRows) {
     dll({});
-    for (uint16_t n = 1; n <= 262; ++n) {
-        uint32_t expected = n < 16 || n > 258 ? 0 : n == 16 ? 38 : 31;
+    for (uint16_t n = 0; n <= 262; ++n) {
+        // 16-line zones, the first with the extra line 16: they end on 32, 48, ... 256.
+        const bool zone_end = n >= 32 && n <= 256 && n % 16 == 0;
+        const uint32_t expected = n < 16 || n > 257 ? 0 : zone_end ? 16 + 6 : 16;
         EXPECT_EQ(line(n), expected) << "line " << n;
     }
     for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r) {
@@ -121,10 +156,9 @@ TEST_F(MariaTest, LastDisplayLineBuildsNothing) {
     dll({});
     poke(EMPTY_DL, {0x00, 0x1F, 0xA0, 0, 0, 0});  // every zone now draws one byte
     ram[0xA000] = 0xFF;
-    line(16);
-    for (uint16_t n = 17; n < 258; ++n) line(n);
+    for (uint16_t n = 16; n < 258; ++n) line(n);
     std::memset(Maria::line_ram, 0x11, sizeof Maria::line_ram);
-    EXPECT_EQ(line(258), 31u);
+    EXPECT_EQ(line(258), 0u);
     for (uint8_t b : Maria::line_ram) ASSERT_EQ(b, 0x11);
 }
 
@@ -132,42 +166,57 @@ struct CostCase {
     const char* name;
     uint8_t ctrl;
     std::vector<uint8_t> list;
-    uint32_t clocks;  // on a line after the first
+    uint32_t clocks;  // on line 16
     size_t pixels;    // line-buffer positions drawn (all graphics bytes are 0xFF)
 };
 
 TEST_F(MariaTest, HeaderWidthsAndClocks) {
     const CostCase cases[] = {
-        // 31 + 8 + 3
-        {"normal, 1 byte", 0x40, {0x00, 0x1F, 0xA0, 0, 0, 0}, 42, 4},
-        // 31 + 8 + 31 x 3
-        {"normal, 31 bytes", 0x40, {0x00, 0x01, 0xA0, 0, 0, 0}, 132, 124},
-        // 31 + 10 + 32 x 3
-        {"extended, width 0 is 32 bytes", 0x40, {0x00, 0x40, 0xA0, 0x00, 0, 0, 0}, 137, 128},
-        // 31 + 10 + 3
-        {"extended, 1 byte", 0x40, {0x00, 0x40, 0xA0, 0x1F, 0, 0, 0}, 44, 4},
-        // 31 + (8 + 3) + (10 + 2 x 3)
-        {"two headers", 0x40, {0x00, 0x1F, 0xA0, 0, 0x00, 0x40, 0xA0, 0x1E, 100, 0, 0}, 58, 12},
+        // 16 + 8 + 3
+        {"normal, 1 byte", 0x40, {0x00, 0x1F, 0xA0, 0, 0, 0}, 27, 4},
+        // 16 + 8 + 31 x 3
+        {"normal, 31 bytes", 0x40, {0x00, 0x01, 0xA0, 0, 0, 0}, 117, 124},
+        // 16 + 10 + 32 x 3
+        {"extended, width 0 is 32 bytes", 0x40, {0x00, 0x40, 0xA0, 0x00, 0, 0, 0}, 122, 128},
+        // 16 + 10 + 3
+        {"extended, 1 byte", 0x40, {0x00, 0x40, 0xA0, 0x1F, 0, 0, 0}, 29, 4},
+        // 16 + (8 + 3) + (10 + 2 x 3)
+        {"two headers", 0x40, {0x00, 0x1F, 0xA0, 0, 0x00, 0x40, 0xA0, 0x1E, 100, 0, 0}, 43, 12},
         // 0x80, 0x20 and 0xA0 all carry the end pattern in bits 6 and 4-0
-        {"end pattern 0x80", 0x40, {0x00, 0x80, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 31, 0},
-        {"end pattern 0x20", 0x40, {0x00, 0x20, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 31, 0},
-        {"end pattern 0xA0", 0x40, {0x00, 0xA0, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 31, 0},
-        // 31 + 10 + 4 x 9, one byte per character
-        {"indirect, 4 narrow characters", 0x40, {0x00, 0x60, 0x1A, 0x1C, 0, 0, 0}, 77, 16},
-        // 31 + 10 + 4 x 12, two bytes per character
-        {"indirect, 4 wide characters", 0x50, {0x00, 0x60, 0x1A, 0x1C, 0, 0, 0}, 89, 32},
+        {"end pattern 0x80", 0x40, {0x00, 0x80, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 16, 0},
+        {"end pattern 0x20", 0x40, {0x00, 0x20, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 16, 0},
+        {"end pattern 0xA0", 0x40, {0x00, 0xA0, 0xA0, 0, 0x00, 0x1F, 0xA0, 0}, 16, 0},
+        // 16 + 10 + 4 x 6, one byte per character
+        {"indirect, 4 narrow characters", 0x40, {0x00, 0x60, 0x1A, 0x1C, 0, 0, 0}, 50, 16},
+        // 16 + 10 + 4 x 9, two bytes per character
+        {"indirect, 4 wide characters", 0x50, {0x00, 0x60, 0x1A, 0x1C, 0, 0, 0}, 62, 32},
+        // Holey bytes and characters cost nothing: 16 + 8, and 16 + 10 (H16 below, 0xF0 pages)
+        {"holey bytes", 0x40, {0x00, 0x1E, 0xF0, 0, 0, 0}, 24, 0},
+        {"holey characters", 0x40, {0x00, 0x60, 0x1A, 0x1C, 0, 0, 0}, 26, 0},
+        // Twenty 4-byte objects take 16 + 20 x 20 = 416 clocks; the 21st header
+        // starts below 426, its first byte at 424, and nothing after that.
+        {"cut at 426", 0x40, {}, 427, 16 + 4},
     };
     for (const CostCase& c : cases) {
         SetUp();
+        const bool holes = std::string(c.name).find("holey") == 0;
         std::memset(ram + 0xA000, 0xFF, 0x100);
+        std::memset(ram + 0xF000, 0xFF, 0x200);
         poke(0x1A00, {0x00, 0x02, 0x04, 0x06});  // character codes
-        ram[CHARBASE] = 0xA0;
+        ram[CHARBASE] = holes ? 0xF0 : 0xA0;
         ram[CTRL] = c.ctrl;
-        for (size_t i = 0; i < c.list.size(); ++i) ram[0x1900 + i] = c.list[i];
-        dll({{0x00, EMPTY_DL}, {0x00, 0x1900}});
-        EXPECT_EQ(line(16), 38u) << c.name;
-        EXPECT_EQ(line(17), c.clocks) << c.name;
+        std::vector<uint8_t> list = c.list;
+        if (list.empty()) {
+            for (int i = 0; i < 45; ++i) list.insert(list.end(), {0x00, 0x1C, 0xA0, uint8_t(i < 20 ? 0 : 100)});
+            list.insert(list.end(), {0, 0});
+        }
+        for (size_t i = 0; i < list.size(); ++i) ram[0x1900 + i] = list[i];
+        dll({{uint8_t(holes ? 0x40 : 0x00), 0x1900}});
+        EXPECT_EQ(line(16), c.clocks) << c.name;
         EXPECT_EQ(drawn().size(), c.pixels) << c.name;
+        // The next line ends the one-line zone (with its extra line 16): the next
+        // entry's fetch costs 6 more.
+        EXPECT_EQ(line(17), c.clocks + 6) << c.name;
     }
 }
 
@@ -218,13 +267,17 @@ TEST_F(MariaTest, TransparentPixelsShowEarlierObjectsUnlessKangaroo) {
         {0x44, {0x01, 0x5F, 0xA0, 0}, {0x00, 0x00, 0x00, 0x00}},
         {0x40, {0x02, 0x5F, 0xA0, 0}, {0x07, 0x07, 0x0B, 0x07}},  // byte 0x0C: only pixel 2
         {0x44, {0x02, 0x5F, 0xA0, 0}, {0x00, 0x00, 0x0B, 0x00}},
-        // Two-pixel mode, byte 0x03: pixel 0 clear, pixel 1 = 0xC; positions 2-3 untouched
-        {0x40, {0x03, 0xC0, 0xA0, 0x5F, 0}, {0x07, 0x0C, 0x07, 0x07}},
-        {0x44, {0x03, 0xC0, 0xA0, 0x5F, 0}, {0x00, 0x0C, 0x07, 0x07}},
+        // Two-pixel mode, byte 0x03: pixel 0 clear, pixel 1 = 0xC, which has its low
+        // bits clear and so is transparent too; positions 2-3 untouched
+        {0x40, {0x03, 0xC0, 0xA0, 0x5F, 0}, {0x07, 0x07, 0x07, 0x07}},
+        {0x44, {0x03, 0xC0, 0xA0, 0x5F, 0}, {0x00, 0x00, 0x07, 0x07}},
+        // Byte 0x13: pixel 1 = 0xD
+        {0x40, {0x04, 0xC0, 0xA0, 0x5F, 0}, {0x07, 0x0D, 0x07, 0x07}},
+        {0x44, {0x04, 0xC0, 0xA0, 0x5F, 0}, {0x00, 0x0D, 0x07, 0x07}},
     };
     for (const OverlapCase& c : cases) {
         SetUp();
-        poke(0xA000, {0xFF, 0x00, 0x0C, 0x03});
+        poke(0xA000, {0xFF, 0x00, 0x0C, 0x03, 0x13});
         ram[CTRL] = c.ctrl;
         poke(0x1900, {0x00, 0x3F, 0xA0, 0});
         for (size_t i = 0; i < c.top.size(); ++i) ram[0x1904 + i] = c.top[i];
@@ -246,10 +299,12 @@ struct PixelCase {
 TEST_F(MariaTest, TwoPixelWriteModeFormsFourBitColours) {
     // Pixel 0 takes bits 7-6 as its bits 1-0 and bits 3-2 as bits 3-2; pixel 1
     // bits 5-4 and 1-0. Only the palette's top bit (0x10 of palette x 4) is kept.
+    // A pixel whose bits 1-0 are clear is transparent, whatever its bits 3-2.
     const PixelCase cases[] = {
         {0xB4, 5, 0x16, 0x13},  // 10 11 01 00: 01|10 = 6, 00|11 = 3
         {0xB4, 2, 0x06, 0x03},
-        {0x0F, 4, 0x1C, 0x1C},  // 00 00 11 11
+        {0x0F, 4, 0x00, 0x00},  // 00 00 11 11: 0xC twice, both transparent
+        {0x5F, 4, 0x1D, 0x1D},  // 01 01 11 11
         {0xC0, 7, 0x13, 0x00},  // pixel 1 is transparent
         {0x30, 0, 0x00, 0x03},
     };
@@ -279,9 +334,11 @@ TEST_F(MariaTest, WriteModeIsKeptAcrossHeadersAndLines) {
     // 0xFF in the two-pixel mode is 0xF twice; in mode 0 it is colour 3 four times.
     line(16);
     EXPECT_EQ(drawn(), (std::map<int, uint8_t>{{0, 0x0F}, {1, 0x0F}, {20, 0x0F}, {21, 0x0F}}));
-    line(17);
-    EXPECT_EQ(drawn(), (std::map<int, uint8_t>{{40, 0x0F}, {41, 0x0F}, {60, 3}, {61, 3}, {62, 3}, {63, 3}}));
+    line(17);  // zone 0 again, its extra line, now all in the two-pixel mode
+    EXPECT_EQ(drawn(), (std::map<int, uint8_t>{{0, 0x0F}, {1, 0x0F}, {20, 0x0F}, {21, 0x0F}}));
     line(18);
+    EXPECT_EQ(drawn(), (std::map<int, uint8_t>{{40, 0x0F}, {41, 0x0F}, {60, 3}, {61, 3}, {62, 3}, {63, 3}}));
+    line(19);
     EXPECT_EQ(drawn(), (std::map<int, uint8_t>{{80, 3}, {81, 3}, {82, 3}, {83, 3}}));
     EXPECT_EQ(Maria::write_mode, 0);
 
@@ -289,7 +346,7 @@ TEST_F(MariaTest, WriteModeIsKeptAcrossHeadersAndLines) {
     Maria::write_mode = 0x80;
     Maria::reset();
     EXPECT_EQ(Maria::write_mode, 0x80);
-    EXPECT_EQ(Maria::scanline, 1);
+    EXPECT_EQ(Maria::scanline, 0);
 }
 
 struct HoleCase {
@@ -343,15 +400,17 @@ TEST_F(MariaTest, ZoneOffsetsCountDownTheGraphicsPage) {
     poke(0x1A00, {0x00, 0x1F, 0xB0, 0, 0, 0});
     dll({{0x0F, 0x1900}, {0x00, 0x1A00}, {0x00, EMPTY_DL}});
 
-    for (int n = 16; n < 32; ++n) {
-        EXPECT_EQ(line(uint16_t(n)), n == 16 ? 49u : 42u) << "line " << n;
+    // Line 16 loads the zone and does not count it down, so offset 15 is built
+    // on lines 16 and 17 and the zone covers lines 16-32.
+    for (int n = 16; n <= 32; ++n) {
+        EXPECT_EQ(line(uint16_t(n)), n == 32 ? 27u + 6 : 27u) << "line " << n;
         int k = Maria::line_ram[2] * 4 + Maria::line_ram[3];
-        EXPECT_EQ(k, 15 - (n - 16)) << "line " << n;
+        EXPECT_EQ(k, n == 16 ? 15 : 32 - n) << "line " << n;
     }
     EXPECT_EQ(Maria::dll_pointer, DLL + 3);
-    EXPECT_EQ(line(32), 42u);  // the one-line zone
+    EXPECT_EQ(line(33), 27u + 6);  // the one-line zone
     EXPECT_EQ(drawn().size(), 4u);
-    EXPECT_EQ(line(33), 31u);
+    EXPECT_EQ(line(34), 16u + 6);
     EXPECT_TRUE(drawn().empty());
 }
 
@@ -381,44 +440,44 @@ TEST_F(MariaTest, IndirectCharactersOfBothWidths) {
         return m;
     };
 
-    EXPECT_EQ(line(16), 38u + 10 + 27);
+    // Lines 16 and 17 build offset 1, line 18 offset 0 and fetches the next entry.
+    EXPECT_EQ(line(16), 16u + 10 + 3 * 6);
     EXPECT_EQ(drawn(), pixels({0x55, 0xAA, 0xFF}));
-    EXPECT_EQ(line(17), 31u + 10 + 27);
+    EXPECT_EQ(line(17), 16u + 10 + 3 * 6);
+    EXPECT_EQ(line(18), 16u + 10 + 3 * 6 + 6);
     EXPECT_EQ(drawn(), pixels({0xC0, 0x30, 0xFF}));
 
     ram[CTRL] = 0x50;
-    EXPECT_EQ(line(16), 38u + 10 + 36);
+    EXPECT_EQ(line(16), 16u + 10 + 3 * 9);
     EXPECT_EQ(drawn(), pixels({0x55, 0xAA, 0xAA, 0x55, 0xFF, 0xFF}));
-    EXPECT_EQ(line(17), 31u + 10 + 36);
+    EXPECT_EQ(line(17), 16u + 10 + 3 * 9);
+    EXPECT_EQ(line(18), 16u + 10 + 3 * 9 + 6);
     EXPECT_EQ(drawn(), pixels({0xC0, 0x03, 0x30, 0x0C, 0xFF, 0x55}));
 }
 
-TEST_F(MariaTest, DliRaisesNmiOnTheLineBeforeItsZone) {
-    ram[0xFFFA] = 0x78;
-    ram[0xFFFB] = 0x56;
+// MARIA raises the interrupt as it loads an entry with the DLI bit (on the last
+// line of the zone before; for the first entry, on line 16); the frame driver
+// hands it to the CPU.
+TEST_F(MariaTest, DliIsRaisedWhereItsEntryIsLoaded) {
     struct {
         std::vector<Zone> zones;
-        uint16_t nmi_line;
+        uint16_t raised_on;
+        uint32_t clocks;  // of that line
     } cases[] = {
-        {{{0x80, EMPTY_DL}}, 16},                  // first entry: line 16 itself
-        {{{0x03, EMPTY_DL}, {0x80, EMPTY_DL}}, 19},  // after the fourth line of zone 0
-        {{{0x00, EMPTY_DL}, {0x8F, EMPTY_DL}}, 16},
+        {{{0x80, EMPTY_DL}}, 16, 16},                        // no fetch charged for the first entry
+        {{{0x03, EMPTY_DL}, {0x80, EMPTY_DL}}, 20, 16 + 6 + 17},  // zone 0 covers lines 16-20
+        {{{0x00, EMPTY_DL}, {0x8F, EMPTY_DL}}, 17, 16 + 6 + 17},
     };
     for (const auto& c : cases) {
         SetUp();
-        ram[0xFFFA] = 0x78;
-        ram[0xFFFB] = 0x56;
         dll(c.zones);
-        Cpu6502::s = 0xFF;
         for (uint16_t n = 16; n <= 40; ++n) {
-            Cpu6502::pc = 0x1234;
-            line(n);
-            if (n == c.nmi_line) {
-                EXPECT_EQ(Cpu6502::pc, 0x5678) << "line " << n;
-                EXPECT_EQ(Cpu6502::s, 0xFC);
-            } else {
-                EXPECT_EQ(Cpu6502::pc, 0x1234) << "line " << n;
+            const uint32_t clocks = line(n);
+            EXPECT_EQ(Maria::nmi_pending, n == c.raised_on) << "line " << n;
+            if (n == c.raised_on) {
+                EXPECT_EQ(clocks, c.clocks);
             }
+            Maria::nmi_pending = false;
         }
     }
 }
@@ -437,13 +496,15 @@ TEST_F(MariaTest, ReadModesMapLineBufferBytesToPixels) {
         {0, 1, 0x07, 0x87, 0x87},
         {0, 2, 0x04, BG, BG},
         {0, 159, 0x1F, 0x9F, 0x9F},
-        // 320B/D: bit 4 and bit 3 shared, bit 1 left and bit 0 right as colour bit 1
+        // 320B/D: bit 4 shared; the left pixel takes bits 1 and 3 as its colour's
+        // bits 1 and 0, the right pixel bits 0 and 2
         {2, 0, 0x1F, 0x93, 0x93},
         {2, 1, 0x02, 0x82, BG},
         {2, 2, 0x01, BG, 0x82},
-        {2, 3, 0x08, 0x81, 0x81},
-        {2, 4, 0x14, BG, BG},
-        {2, 159, 0x1A, 0x93, 0x91},
+        {2, 3, 0x08, 0x81, BG},
+        {2, 4, 0x14, BG, 0x91},
+        {2, 5, 0x04, BG, 0x81},
+        {2, 159, 0x1A, 0x93, BG},
         // 320A/C: bits 4-2 shared, each pixel either BACKGRND or colour 2
         {3, 0, 0x02, 0x82, BG},
         {3, 1, 0x01, BG, 0x82},
@@ -459,7 +520,7 @@ TEST_F(MariaTest, ReadModesMapLineBufferBytesToPixels) {
         for (const ReadCase& c : cases)
             if (c.mode == mode) Maria::line_ram[c.position] = c.value;
         ram[CTRL] = uint8_t(0x40 | mode);
-        line(30);  // shows the buffer in row 14, then builds the next line
+        line(31);  // shows the buffer built on line 30 in row 14, then builds the next line
         for (const ReadCase& c : cases) {
             if (c.mode != mode) continue;
             EXPECT_EQ(row(14)[2 * c.position], c.left) << "mode " << int(mode) << " position " << c.position;
@@ -472,18 +533,20 @@ TEST_F(MariaTest, ReadModesMapLineBufferBytesToPixels) {
     std::memset(row(14), 0x55, Maria::FRAME_WIDTH);
     Maria::line_ram[0] = 0x07;
     ram[CTRL] = 0x41;
-    EXPECT_EQ(line(30), 31u);
+    EXPECT_EQ(line(31), 16u);
     for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x) ASSERT_EQ(row(14)[x], 0x55) << "column " << x;
 }
 
 TEST_F(MariaTest, ListWithoutEndHeaderIsBounded) {
     // Every byte 0x01: the DLL at 0x0101 has a zone of offset 1 whose list at 0x0101
-    // is an endless run of 31-byte normal headers (8 + 93 clocks each). No header
-    // starts once four lines' clocks (1824) are spent.
+    // is an endless run of 31-byte normal headers (8 + 93 clocks each). The line
+    // has 426 clocks: after four headers 16 + 4 x 101 = 420, the fifth header
+    // starts and takes 8, and none of its bytes is fetched.
     std::memset(ram, 0x01, Memory::MEMORY_SIZE);
     ram[CTRL] = 0x40;
-    EXPECT_EQ(line(16), 38u + 18 * 101);  // the last header starts at 38 + 17 x 101 = 1755
-    EXPECT_EQ(line(17), 31u + 18 * 101);  // the last at 1748
+    EXPECT_EQ(line(16), 428u);
+    EXPECT_EQ(line(17), 428u);
+    EXPECT_EQ(line(18), 428u + 6);
 }
 
 // Whole-machine runs of our own 6502 programs.
@@ -555,9 +618,9 @@ TEST(MariaProgram, DirectObjectsInTheOtherReadModes) {
         {0x43, 10, 0x86, 0x86},  // 0x07: colour 2 of palette 1 twice
         {0x43, 15, BG, 0x86},    // 0x05
         {0x43, 40, 0x96, BG},    // 0x16
-        {0x42, 50, 0x81, 0x83},  // 0x0D: bit 3 shared, bit 1 clear, bit 0 set
-        {0x42, 40, 0x92, BG},    // 0x16
-        {0x42, 1, 0x93, 0x93},   // 0x1B
+        {0x42, 50, 0x81, 0x83},  // 0x0D: left bits 1, 3 = 0, 1; right bits 0, 2 = 1, 1
+        {0x42, 40, 0x92, 0x91},  // 0x16
+        {0x42, 1, 0x93, 0x92},   // 0x1B
     };
     for (const auto& c : cases) {
         run_program("maria_direct.bin", c.ctrl);
@@ -620,6 +683,128 @@ TEST(MariaProgram, DliChangesTheBackgroundFromItsZoneOn) {
         uint8_t expected = r < 32 ? 0x40 : 0x1C;
         for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x)
             ASSERT_EQ(pixel(r, x), expected) << "row " << r << " column " << x;
+    }
+}
+
+// maria_ctrl writes CTRL after the DMA of lines 60 (00), 80 (11), 100 (01),
+// 120 (10), 140 (11), 150 (00), 160 (10) and 200 (01), so each takes effect on
+// the next line. The reference emulator's picture of it (tools/mame/run.sh at
+// frame 20, as tools/mame/figures.sh runs it) is this one up to a renaming of colours, in all 224 of its rows.
+TEST(MariaProgram, CtrlDmaBitsSwitchTheWalkOffAndOn) {
+    run_program("maria_ctrl.bin", 0, 4);
+    const uint8_t colours[8] = {0x36, 0x86, 0xC6, 0x1A, 0x0F, 0x56, 0x96, 0xE8};
+    auto on = [](uint32_t line) { return line <= 80 || (line >= 121 && line <= 140) || line >= 161; };
+    uint32_t built = 0;  // DMA lines so far: the walk waits while DMA is off
+    for (uint32_t line = 16; line <= 248; ++line) {
+        uint8_t expected = 0;  // BACKGRND
+        if (on(line)) {
+            // Zone 0 has the extra line 16, so 9 lines; the others 8.
+            const uint32_t zone = built < 9 ? 0 : 1 + (built - 9) / 8;
+            expected = colours[zone % 8];
+            ++built;
+        }
+        if (line < 26) continue;
+        const uint32_t r = line - 16;
+        for (uint32_t x = 0; x < 128; ++x) ASSERT_EQ(pixel(r, x), expected) << "line " << line << " column " << x;
+        ASSERT_EQ(pixel(r, 128), 0) << "line " << line;
+    }
+}
+
+// maria_320 draws every graphics byte in every palette in both write modes, alone
+// and over a layer, in read mode 2 (320B and 320D) here. The reference emulator's
+// picture of it (tools/mame/figures.sh: run.sh at frame 10, the mode byte at
+// 0x7FF9 of maria_320.bin set to ~2, and ~0 and ~3 for the other read modes) equals ours
+// up to a renaming of colours in every row.
+TEST(MariaProgram, ReadMode2ShowsEveryPixelPairInEveryPalette) {
+    std::vector<uint8_t> rom = read_rom("maria_320.bin");
+    ASSERT_EQ(rom.size(), 0x8000u);
+    rom[0x7FF9] = uint8_t(~2);
+    Bios::enabled = false;
+    ASSERT_TRUE(Cartridge::load_buffer(rom.data(), uint32_t(rom.size())));
+    Cartridge::flags = 0;
+    Zenthorix::reset();
+    for (int i = 0; i < 3; ++i) Zenthorix::execute_frame(ConsoleInput{});
+    const uint8_t* ram = Memory::ram_array;
+    auto reg = [&](uint32_t c) { return (c & 3) ? ram[0x20 + c] : ram[0x20]; };
+    auto bit = [](uint32_t b, int n) { return (b >> n) & 1; };
+    // The layer is colour 3 of palette 0 in write mode 0: both its pixels show colour 2.
+    const uint8_t layer_colour = reg(2);
+    for (int line = 27; line <= 218; ++line) {
+        const uint8_t* row = Maria::frame_buffer + (line - 16) * Maria::FRAME_WIDTH;
+        const bool two_pixel = line < 91;
+        const int i = two_pixel ? (line - 27) % 32 : (line - 91) % 64;
+        const bool layered = two_pixel ? line >= 59 : line >= 155;
+        const int palette = two_pixel ? i / 4 : i / 8;
+        for (int x = 0; x < 256; ++x) {
+            const int position = x / 2, side = x % 2;  // side 0 is the left pixel
+            uint32_t b, pair;  // the graphics byte and which of its position pairs
+            if (two_pixel) {
+                b = 64 * (i % 4) + position / 2;
+                pair = position % 2;
+            } else {
+                b = 32 * (i % 8) + position / 4;
+                pair = position % 4;
+            }
+            uint8_t expected;
+            if (two_pixel) {
+                // 320B: four pixels per byte, pixel k from bits 7 - k (colour bit 1) and
+                // 3 - k (bit 0); a pair is drawn when one of its bits 7 - 2j, 6 - 2j is set.
+                const int k = 2 * int(pair) + side;
+                const bool drawn = bit(b, 7 - 2 * pair) || bit(b, 6 - 2 * pair);
+                expected = drawn ? reg((palette & 4) << 2 | bit(b, 7 - k) << 1 | bit(b, 3 - k))
+                                 : layered ? layer_colour : reg(0);
+            } else {
+                // 320D: eight pixels per byte, one bit each as colour bit 1; the left pixel
+                // takes palette bit 1 as colour bit 0, the right one palette bit 0. A pair is
+                // drawn when one of its two bits is set.
+                const int k = 2 * int(pair) + side;
+                const bool drawn = bit(b, 7 - 2 * pair) || bit(b, 6 - 2 * pair);
+                const uint32_t low = side == 0 ? bit(palette, 1) : bit(palette, 0);
+                expected = drawn ? reg((palette & 4) << 2 | bit(b, 7 - k) << 1 | low)
+                                 : layered ? layer_colour : reg(0);
+            }
+            ASSERT_EQ(row[x], expected) << "line " << line << " column " << x << " byte " << b << " palette "
+                                        << palette;
+        }
+        ASSERT_EQ(row[256], reg(0)) << "line " << line;
+    }
+}
+
+// maria_moments: a DLI on every zone writes the next CTRL and BACKGRND of a table.
+// The reference emulator's picture of it (tools/mame/figures.sh: run.sh at frame
+// 10) is ours
+// of frame 11 up to a renaming of colours in every row: the background, the read
+// mode and the colour kill are read when a line is shown, kangaroo mode and the
+// character width when it is built.
+TEST(MariaProgram, RegistersAreReadWhenALineIsBuiltOrShown) {
+    const uint8_t ctrl_table[14] = {0x40, 0x43, 0x40, 0x44, 0x40, 0x50, 0x40, 0xC0, 0x40, 0x42, 0x40, 0x54, 0xC3, 0x40};
+    const uint8_t bg_table[14] = {0x00, 0x24, 0x00, 0x72, 0x00, 0xB4, 0x00, 0x0A, 0x00, 0xE6, 0x00, 0x3C, 0x84, 0x00};
+    run_program("maria_moments.bin", 0, 3);
+    const uint8_t* ram = Memory::ram_array;
+    // DLI j runs on line 16 (the first entry) or on the last line of zone j - 1:
+    // zones of 8 lines after the first of 9 (lines 16-24).
+    auto dli_line = [](int j) { return j == 0 ? 16 : 24 + 8 * (j - 1); };
+    auto last_dli = [&](int line, bool before) {  // on a line up to `line`, or before it
+        int j = 0;
+        while (before ? dli_line(j + 1) < line : dli_line(j + 1) <= line) ++j;
+        return j % 14;
+    };
+    for (int line = 26; line <= 248; ++line) {
+        const int shown = last_dli(line, false), built = last_dli(line, true);
+        const uint8_t show_ctrl = ctrl_table[shown], build_ctrl = ctrl_table[built];
+        const uint8_t kill = (show_ctrl & 0x80) ? 0x0F : 0xFF;
+        const uint8_t bg = bg_table[shown] & kill;
+        auto reg = [&](uint8_t c) { return uint8_t(((c & 3) ? ram[0x20 + c] : bg_table[shown]) & kill); };
+        SCOPED_TRACE("line " + std::to_string(line));
+        // Position 0: palette 1 colour 3 (line-buffer value 7), as the read mode shows it.
+        const uint8_t left[4] = {reg(7), 0, reg(2), reg(6)};
+        EXPECT_EQ(pixel(line - 16, 0), left[show_ctrl & 3]);
+        if ((show_ctrl & 3) != 0) continue;
+        // Position 16: a transparent pixel of 0x1B over 0xFF, cleared in kangaroo mode.
+        EXPECT_EQ(pixel(line - 16, 32), (build_ctrl & 0x04) ? bg : reg(7));
+        // Position 80: the third two-byte character (0xFF, palette 3), or past the
+        // four one-byte ones.
+        EXPECT_EQ(pixel(line - 16, 160), (build_ctrl & 0x10) ? reg(0x0F) : bg);
     }
 }
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Cpu6502.h"
 #include "core/Maria.h"
 #include "core/Memory.h"
 #include "core/Region.h"
@@ -28,7 +27,7 @@ constexpr uint16_t CTRL = 0x3C;
 
 constexpr uint16_t TOP = 16, BOTTOM = 258;                 // display area
 constexpr uint16_t VISIBLE_TOP = 26, VISIBLE_BOTTOM = 248;
-constexpr uint32_t DMA_LIMIT = 4 * 456;                    // no header starts past this
+constexpr uint32_t DMA_CUTOFF = 454 - 28;                  // no header or byte starts past this
 constexpr uint32_t WIDTH = 320, HEIGHT = 242, LINE = 160;
 
 uint8_t* const ram = Memory::ram_array;
@@ -50,7 +49,7 @@ struct Coverage {
     uint32_t holes[2][2] = {};                // hidden bytes by write mode, kangaroo
     uint32_t clipped = 0;                     // pixels at positions 160-255
     uint32_t wrapped = 0;                     // bytes drawn after their object passed 255
-    uint32_t bounded = 0;                     // walks ended by the clock bound
+    uint32_t bounded = 0;                     // walks cut short at the line's end
     uint32_t nmis = 0, dma_off = 0, lines = 0;
 };
 
@@ -64,6 +63,7 @@ struct Model {
     bool holey8, holey16;
     uint16_t gfx_pointer;
     uint8_t palette_bits, hpos, write_mode;
+    bool dma_on, nmi_pending;
 
     Coverage* coverage;
     uint8_t object_start;  // where the object being drawn began, to see it wrap
@@ -81,41 +81,56 @@ struct Model {
         palette_bits = Maria::palette_bits;
         hpos = Maria::hpos;
         write_mode = Maria::write_mode;
+        dma_on = Maria::dma_on;
+        nmi_pending = false;
     }
 
     uint32_t render_scanline(uint16_t scanline) {
         dma_cycles = 0;
-        if ((ram[CTRL] & 0x60) != 0x40) {
+        nmi_pending = false;
+        if (scanline < TOP || scanline > BOTTOM) return 0;
+        // The line before is shown now, in the colours of now.
+        const uint16_t shown = uint16_t(scanline - 1);
+        if (scanline > TOP && shown >= VISIBLE_TOP && shown <= VISIBLE_BOTTOM) output_line(shown - TOP);
+        if (scanline == BOTTOM) return 0;
+        if ((ram[CTRL] & 0x60) == 0x40) dma_on = true;
+        if ((ram[CTRL] & 0x60) == 0x60) dma_on = false;
+        if (!dma_on) {
             ++coverage->dma_off;
+            for (uint8_t& b : line_ram) b = 0;
             return 0;
         }
-        if (scanline < TOP || scanline > BOTTOM) return 0;
-        dma_cycles = 31;
+        dma_cycles = 16;
         if (scanline == TOP) {
             dll_pointer = uint16_t(ram[DPPH] * 256 + ram[DPPL]);
-            const uint8_t e = load_entry();
-            dl_pointer = uint16_t(peek(dll_pointer + 1) * 256 + peek(dll_pointer + 2));
-            dma_cycles = 38;
-            if (e & 0x80) nmi();
-        } else if (scanline >= VISIBLE_TOP && scanline <= VISIBLE_BOTTOM) {
-            output_line(scanline - TOP);
+            if (load_entry() & 0x80) nmi();
         }
-        if (scanline == BOTTOM) return dma_cycles;
 
         ++coverage->lines;
         dl_pointer = uint16_t(peek(dll_pointer + 1) * 256 + peek(dll_pointer + 2));
         for (uint8_t& b : line_ram) b = 0;
         for (;;) {
-            if (dma_cycles >= DMA_LIMIT) {
+            if (dma_cycles >= DMA_CUTOFF) {
                 ++coverage->bounded;
                 break;
             }
-            if (!header_step()) break;
+            const Step step = header_step();
+            if (step == Step::END) break;
+            if (step == Step::CUT) {
+                ++coverage->bounded;
+                break;
+            }
         }
-        zone_offset = int8_t(zone_offset - 1);
-        if (zone_offset < 0) {
-            dll_pointer = uint16_t(dll_pointer + 3);
-            if (load_entry() & 0x80) nmi();
+        if (scanline != TOP) {
+            zone_offset = int8_t(zone_offset - 1);
+            if (zone_offset < 0) {
+                dll_pointer = uint16_t(dll_pointer + 3);
+                dma_cycles += 6;
+                if (load_entry() & 0x80) {
+                    dma_cycles += 17;
+                    nmi();
+                }
+            }
         }
         return dma_cycles;
     }
@@ -130,14 +145,20 @@ struct Model {
 
     void nmi() {
         ++coverage->nmis;
-        Cpu6502::nmi();
+        nmi_pending = true;
     }
 
-    // One header at dl_pointer; false at the end of the list.
-    bool header_step() {
+    bool hole(uint16_t address) const {
+        return address >= 0x8000 && ((holey16 && (address & 0x1000)) || (holey8 && (address & 0x0800)));
+    }
+
+    // One header at dl_pointer. Every fetch of a graphics byte or a character
+    // starts only while the line has time left; fetches from holes cost nothing.
+    enum class Step { NEXT, END, CUT };
+    Step header_step() {
         uint16_t h = dl_pointer;
         const uint8_t m = peek(h + 1);
-        if ((m & 0x5F) == 0) return false;
+        if ((m & 0x5F) == 0) return Step::END;
         gfx_pointer = uint16_t(peek(h + 2) * 256 + peek(h));
         uint32_t n;
         bool indirect = false;
@@ -161,26 +182,32 @@ struct Model {
         const bool wide = (ctrl & 0x10) != 0;
         ++coverage->objects[write_mode != 0][(ctrl & 0x04) != 0][wide][holey8][holey16][ctrl & 3];
         object_start = hpos;
+        dl_pointer = h;
         if (!indirect) {
             const uint8_t high = uint8_t((gfx_pointer >> 8) + zone_offset);
             gfx_pointer = uint16_t(high * 256 + (gfx_pointer & 0xFF));
-            for (uint32_t k = 0; k < n; ++k) build_object_byte();
-            dma_cycles += 3 * n;
+            for (uint32_t k = 0; k < n; ++k) {
+                if (dma_cycles >= DMA_CUTOFF) return Step::CUT;
+                if (!hole(gfx_pointer)) dma_cycles += 3;
+                build_object_byte();
+            }
         } else {
             ++coverage->indirect[write_mode != 0][wide];
             const uint16_t list = gfx_pointer;
             for (uint32_t j = 0; j < n; ++j) {
+                if (dma_cycles >= DMA_CUTOFF) return Step::CUT;
                 const uint8_t page = uint8_t(ram[CHARBASE] + zone_offset);
                 gfx_pointer = uint16_t(page * 256 + peek(list + j));
+                if (!hole(gfx_pointer)) dma_cycles += wide ? 9 : 6;
                 build_object_byte();
                 if (wide) build_object_byte();
             }
-            dma_cycles += (wide ? 12 : 9) * n;
         }
-        dl_pointer = h;
-        return true;
+        return Step::NEXT;
     }
 
+    // A pixel is transparent when its two low bits are 0 (in the two-pixel mode
+    // values 4, 8 and 12 too).
     void put_pixel(uint32_t position, uint8_t value, uint8_t colour_bits, bool kangaroo) {
         if (position >= 256) ++coverage->wrapped;
         position &= 0xFF;
@@ -188,16 +215,14 @@ struct Model {
             ++coverage->clipped;
             return;
         }
-        if (value != 0) line_ram[position] = uint8_t(colour_bits | value);
+        if (value & 3) line_ram[position] = uint8_t(colour_bits | value);
         else if (kangaroo) line_ram[position] = 0;
     }
 
     void build_object_byte() {
         uint8_t b = peek(gfx_pointer);
         const bool kangaroo = (ram[CTRL] & 0x04) != 0;
-        const bool hole = gfx_pointer >= 0x8000 &&
-                          ((holey16 && (gfx_pointer & 0x1000)) || (holey8 && (gfx_pointer & 0x0800)));
-        if (hole) {
+        if (hole(gfx_pointer)) {
             ++coverage->holes[write_mode != 0][kangaroo];
             b = 0;
         }
@@ -216,7 +241,11 @@ struct Model {
         gfx_pointer = uint16_t(gfx_pointer + 1);
     }
 
-    static uint8_t colour(uint8_t c) { return (c & 3) ? ram[BACKGRND + c] : ram[BACKGRND]; }
+    // CTRL bit 7, colour kill, leaves a colour's luminance only.
+    static uint8_t colour(uint8_t c) {
+        const uint8_t value = (c & 3) ? ram[BACKGRND + c] : ram[BACKGRND];
+        return (ram[CTRL] & 0x80) ? value & 0x0F : value;
+    }
 
     void output_line(uint32_t row) {
         const uint8_t mode = ram[CTRL] & 3;
@@ -230,7 +259,7 @@ struct Model {
                 left = right = colour(v);
             } else if (mode == 2) {
                 left = colour(uint8_t((v & 0x10) | (v & 0x02) | bit3));
-                right = colour(uint8_t((v & 0x10) | ((v & 1) << 1) | bit3));
+                right = colour(uint8_t((v & 0x10) | ((v & 1) << 1) | ((v >> 2) & 1)));
             } else {
                 left = colour(uint8_t((v & 0x1C) | (v & 0x02)));
                 right = colour(uint8_t((v & 0x1C) | ((v & 1) << 1)));
@@ -247,7 +276,7 @@ class SideBySide {
 public:
     Model model{};
     Coverage coverage;
-    int real_nmis = 0;  // NMIs the real MARIA raised on the last line
+    bool real_nmi = false;  // whether the real MARIA raised an NMI on the last line
 
     SideBySide() { model.coverage = &coverage; }
 
@@ -256,19 +285,10 @@ public:
 
     // One scanline through both; "" when they agree.
     std::string line(uint16_t n) {
-        // An NMI pushes onto the stack. The real one's pushes are undone before
-        // the model runs, whose own NMIs push the same bytes at the same moments.
-        uint8_t stack[256];
-        std::memcpy(stack, ram + 0x100, sizeof stack);
-        prepare_cpu(n);
+        Maria::nmi_pending = false;
         Maria::scanline = n;
         const uint32_t got = Maria::render_scanline();
-        const uint8_t real_s = Cpu6502::s, real_p = Cpu6502::p;
-        const uint16_t real_pc = Cpu6502::pc;
-        real_nmis = (0x3F - real_s) / 3;
-        std::memcpy(ram + 0x100, stack, sizeof stack);
-
-        prepare_cpu(n);
+        real_nmi = Maria::nmi_pending;
         const uint32_t want = model.render_scanline(n);
 
         if (got != want) return "render_scanline returned " + hex(got) + ", model " + hex(want);
@@ -286,9 +306,8 @@ public:
             {"palette_bits", Maria::palette_bits, model.palette_bits},
             {"hpos", Maria::hpos, model.hpos},
             {"write_mode", Maria::write_mode, model.write_mode},
-            {"NMI: cpu s", real_s, Cpu6502::s},
-            {"NMI: cpu pc", real_pc, Cpu6502::pc},
-            {"NMI: cpu p", real_p, Cpu6502::p},
+            {"dma_on", Maria::dma_on, model.dma_on},
+            {"NMI raised", real_nmi, model.nmi_pending},
         };
         for (const auto& f : fields)
             if (f.real != f.model) return std::string(f.name) + ": real " + hex(f.real) + ", model " + hex(f.model);
@@ -296,7 +315,7 @@ public:
             if (Maria::line_ram[i] != model.line_ram[i])
                 return "line_ram[" + std::to_string(i) + "]: real " + hex(Maria::line_ram[i]) + ", model " +
                        hex(model.line_ram[i]);
-        if (n >= TOP && uint32_t(n - TOP) < HEIGHT) return frame_rows(n - TOP, n - TOP + 1u);
+        if (n > TOP && uint32_t(n - 1 - TOP) < HEIGHT) return frame_rows(n - 1 - TOP, n - TOP + 0u);
         return "";
     }
 
@@ -309,13 +328,6 @@ public:
         return "";
     }
 
-private:
-    static void prepare_cpu(uint16_t n) {
-        // s = 0x3F keeps the pushes below 0x0140, away from the mirrored half of page 1.
-        Cpu6502::s = 0x3F;
-        Cpu6502::p = 0x20;
-        Cpu6502::pc = uint16_t(0x4000 + n);
-    }
 };
 
 // Scene memory: two DLLs, display lists behind them, graphics and character
@@ -346,7 +358,7 @@ public:
             const uint32_t size = below(100);
             lists_.push_back(make_list(size < 60 ? below(7) : size < 90 ? 7 + below(8) : 15 + below(26), true));
         }
-        // Enough headers that the clock bound ends every walk of it.
+        // Enough headers that the line's end cuts every walk of it.
         if (chance(15)) lists_.push_back(make_list(170, false));
         make_dll(DLL_A);
         make_dll(DLL_B);
@@ -361,6 +373,7 @@ public:
         Maria::palette_bits = uint8_t(below(8) * 4);
         Maria::hpos = byte();
         Maria::write_mode = chance(50) ? 0x80 : 0;
+        Maria::dma_on = chance(50);
         for (uint8_t& b : Maria::line_ram) b = byte() & 0x1F;
         Maria::clear();
     }
@@ -370,8 +383,8 @@ public:
         if (chance(60)) ram[CTRL] = random_ctrl(5);
         // Now and then MARIA is switched on late, resuming the walk left off.
         enable_line_ = 0;
-        if (chance(10)) {
-            ram[CTRL] &= 0x9F;
+        if (chance(20)) {
+            ram[CTRL] |= 0x60;
             enable_line_ = uint16_t(17 + below(230));
         }
     }
@@ -498,11 +511,10 @@ TEST(MariaModel, GeneratedScenesMatchThePlainModel) {
         run.sync();
         for (int frame = 0; frame < FRAMES_PER_SCENE; ++frame) {
             gen.start_frame();
-            for (uint16_t n = 1; n <= 262; ++n) {
-                const uint32_t nmis = run.coverage.nmis;
+            for (uint16_t n = 0; n <= 262; ++n) {
                 const std::string diff = run.line(n);
                 ASSERT_TRUE(diff.empty()) << "seed " << seed << " frame " << frame << " line " << n << ": " << diff;
-                gen.after_line(n, run.coverage.nmis != nmis);
+                gen.after_line(n, run.real_nmi);
             }
             const std::string diff = run.frame_rows();
             ASSERT_TRUE(diff.empty()) << "seed " << seed << " after frame " << frame << ": " << diff;
@@ -575,7 +587,7 @@ TEST(MariaModel, HandMadeCorners) {
          },
          16,
          [](const SideBySide&) {
-             EXPECT_EQ(Maria::dma_cycles, 38u + 8 + 3);
+             EXPECT_EQ(Maria::dma_cycles, 16u + 8 + 3);
              EXPECT_EQ(Maria::dl_pointer, 0x0001);  // the end header found at 0x0001
              EXPECT_EQ(Maria::line_ram[8], 0x03);
              EXPECT_EQ(Maria::line_ram[11], 0x03);
@@ -607,7 +619,7 @@ TEST(MariaModel, HandMadeCorners) {
          },
          16,
          [](const SideBySide&) {
-             EXPECT_EQ(Maria::dma_cycles, 38u + 10 + 2 * 12);
+             EXPECT_EQ(Maria::dma_cycles, 16u + 10 + 2 * 9);
              EXPECT_EQ(Maria::gfx_pointer, 0xC012);
              const uint8_t expected[16] = {3, 3, 3, 3, 1, 1, 1, 1, 2, 2, 2, 2, 0, 0, 0, 0};
              for (int i = 0; i < 16; ++i) EXPECT_EQ(Maria::line_ram[i], expected[i]) << "position " << i;
@@ -636,42 +648,48 @@ TEST(MariaModel, HandMadeCorners) {
              ram[DPPL] = 0xFD;
              ram[0x0000] = 0x81;  // the next entry: DLI, two lines; its list 0x0000 ends at once
          },
-         16,
+         17,  // line 16 does not count the zone down; line 17 ends it
          [](const SideBySide& run) {
              EXPECT_EQ(Maria::dll_pointer, 0x0000);
              EXPECT_EQ(Maria::zone_offset, 1);
-             EXPECT_EQ(run.real_nmis, 1);
+             EXPECT_TRUE(run.real_nmi);
+             EXPECT_EQ(Maria::dma_cycles, 16u + 6 + 17);
          }},
-        {"two DLIs on line 16: the first entry's and the one after a one-line zone",
+        {"DLIs on two lines in a row: the first entry's, and the one after its zone's extra line",
          [] { zones({{0x80, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF}, {0x83, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF}}); },
-         16,
+         17,
          [](const SideBySide& run) {
-             EXPECT_EQ(run.real_nmis, 2);
+             EXPECT_TRUE(run.real_nmi);
+             EXPECT_EQ(run.coverage.nmis, 2u);
              EXPECT_EQ(Maria::zone_offset, 3);
          }},
-        {"a walk that reaches the clock bound exactly starts no further header",
+        {"a walk that reaches the line's end exactly starts no further header",
          [] {
-             zones({{0x00, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF}, {0x00, 0x19, 0x00}});
-             // 31 + 17 x 101 + (10 + 22 x 3) = 1824, then a header that must not start.
-             const uint16_t a = wide_headers(0x1900, 17);
-             poke(a, {0x00, 0x40, 0xA0, 32 - 22, 0, 0x00, 0x1F, 0xA0, 0, 0, 0});
+             // 16 + (8 + 31 x 3) + 3 x (10 + 31 x 3) = 426, then a header that must not start.
+             zones({{0x00, 0x19, 0x00}});
+             const uint16_t a = wide_headers(0x1900, 1);
+             for (int i = 0; i < 3; ++i) poke(uint16_t(a + 5 * i), {0x00, 0x40, 0xA0, 0x01, 0});
+             poke(uint16_t(a + 15), {0x00, 0x1F, 0xA0, 0, 0, 0});
          },
-         17,
-         [](const SideBySide&) {
-             EXPECT_EQ(Maria::dma_cycles, 1824u);
-             EXPECT_EQ(Maria::dl_pointer, 0x1900 + 17 * 4 + 5);
+         16,
+         [](const SideBySide& run) {
+             EXPECT_EQ(Maria::dma_cycles, 426u);
+             EXPECT_EQ(Maria::dl_pointer, 0x1900 + 4 + 3 * 5);
+             EXPECT_EQ(run.coverage.bounded, 1u);
          }},
-        {"a walk three clocks below the bound starts one more header",
+        {"a walk three clocks short of the line's end starts a header but fetches none of its bytes",
          [] {
-             zones({{0x00, EMPTY_LIST >> 8, EMPTY_LIST & 0xFF}, {0x00, 0x19, 0x00}});
-             // 31 + 17 x 101 + (10 + 21 x 3) = 1821, then one 1-byte header, then the end.
-             const uint16_t a = wide_headers(0x1900, 17);
-             poke(a, {0x00, 0x40, 0xA0, 32 - 21, 0, 0x00, 0x1F, 0xA0, 0, 0, 0});
+             zones({{0x00, 0x19, 0x00}});
+             const uint16_t a = wide_headers(0x1900, 1);
+             for (int i = 0; i < 3; ++i) poke(uint16_t(a + 5 * i), {0x00, 0x40, 0xA0, uint8_t(i == 2 ? 2 : 1), 0});
+             poke(uint16_t(a + 15), {0x00, 0x1F, 0xA0, 100, 0, 0});
+             ram[0xA000] = 0xFF;
          },
-         17,
+         16,
          [](const SideBySide&) {
-             EXPECT_EQ(Maria::dma_cycles, 1821u + 11);
-             EXPECT_EQ(Maria::dl_pointer, 0x1900 + 17 * 4 + 5 + 4);
+             EXPECT_EQ(Maria::dma_cycles, 423u + 8);
+             EXPECT_EQ(Maria::dl_pointer, 0x1900 + 4 + 3 * 5 + 4);
+             EXPECT_EQ(Maria::line_ram[100], 0);
          }},
     };
     Region::reset();
@@ -688,7 +706,7 @@ TEST(MariaModel, HandMadeCorners) {
         c.setup();
         SideBySide run;
         run.sync();
-        for (uint16_t n = 1; n <= c.lines; ++n) {
+        for (uint16_t n = 0; n <= c.lines; ++n) {
             const std::string diff = run.line(n);
             ASSERT_TRUE(diff.empty()) << "line " << n << ": " << diff;
         }

@@ -26,7 +26,8 @@ std::string write_temp(const std::string& name, size_t bytes) {
 
 TEST(Region, NtscNumbersAndPalette) {
     Region::reset();
-    EXPECT_EQ(Region::scanlines, 262);
+    EXPECT_EQ(Region::scanlines, 263);
+    EXPECT_EQ(Region::clock_hz, 7159090u);
     EXPECT_EQ(Region::frequency, 60);
     EXPECT_EQ(Region::visible_area.bottom - Region::visible_area.top + 1, 223u);
     EXPECT_EQ(Region::display_area.bottom - Region::display_area.top + 1, 243u);

@@ -139,8 +139,9 @@ void run_frames(int n) {
 
 // Sizes of the current layout: signature 16, version word 2, digest 32, registers 7,
 // the JAM flag 1, bank and RAM bank 2, low memory 16384; then 16384 of cartridge RAM
-// for type 3.
-constexpr uint32_t NEW_SIZE = 16 + 2 + 32 + 7 + 1 + 2 + 0x4000;
+// for type 3; last the line clock and sample fraction (4 + 4) and MARIA's DMA state
+// and walk (1 + 1 + 2 + 1 + 1 + 1 + 1).
+constexpr uint32_t NEW_SIZE = 16 + 2 + 32 + 7 + 1 + 2 + 0x4000 + 8 + 8;
 constexpr uint32_t NEW_SIZE_WITH_RAM = NEW_SIZE + 0x4000;
 
 // A state of the first layout, made from the running machine as the program that

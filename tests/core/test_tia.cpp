@@ -124,13 +124,16 @@ TEST_F(TiaTest, SquareWaveHalfPeriodIsTheDivisor) {
     }
 }
 
-TEST_F(TiaTest, DivisorThirtyTwoPlays491HzAt31440SamplesPerSecond) {
+TEST_F(TiaTest, DivisorThirtyTwoPlays490HzAt31400SamplesPerSecond) {
     start_channel0(4, 31);
-    const std::vector<int> second = samples(60 * FRAME);  // one second at 60 frames
+    const std::vector<int> second = samples(31400);  // one second of the chip's own samples
     std::vector<int> rising;
     for (int i = 1; i < int(second.size()); ++i)
         if (second[i - 1] == 0 && second[i] == 60) rising.push_back(i);
-    ASSERT_EQ(rising.size(), 491u);  // 31440 / 64 = 491.25
+    // A period of 64 samples: 31400 / 64 = 490.6 Hz, so 490 or 491 rising edges.
+    ASSERT_FALSE(rising.empty());
+    EXPECT_EQ(rising.size(), size_t((31400 - 1 - rising[0]) / 64 + 1));
+    EXPECT_NEAR(double(rising.size()), 490.6, 1.0);
     for (size_t k = 1; k < rising.size(); ++k) ASSERT_EQ(rising[k] - rising[k - 1], 64);
 }
 

@@ -111,6 +111,7 @@ TEST(Zenrun, WritesPictureSoundAndMemory) {
     };
     EXPECT_EQ(be32(16), 320u);  // the visible area: 320 x 223
     EXPECT_EQ(be32(20), 223u);
-    EXPECT_EQ(w.size(), 44u + 3 * 524 * 2);  // 8-bit stereo, 524 samples a frame
+    // 8-bit stereo; two samples per 456 clocks of three frames of 263 x 454: 1571.
+    EXPECT_EQ(w.size(), 44u + 3 * 263 * 454 / 228 * 2);
     EXPECT_EQ(slurp(ram).size(), 65536u);
 }
