@@ -53,10 +53,10 @@ TEST(CpuJam, FramesGoOnWithoutTheCpu) {
     EXPECT_EQ(Memory::ram_array[DLI_COUNT], 4) << "a DLI handler ran";
     // MARIA went on drawing: in the new background, as no handler changed it.
     EXPECT_EQ(Maria::frame_buffer[100 * Maria::FRAME_WIDTH], 0x55);
-    // Three frames of 262 lines of 114 cycles passed for the timer, within one
-    // instruction at either end.
+    // Three frames of 263 lines of 113.5 cycles passed for the timer (which runs
+    // through MARIA's halts too), within one instruction at either end.
     const int32_t passed = count_before - Riot::timer_count;
-    EXPECT_NEAR(passed, 3 * 262 * 114, 8);
+    EXPECT_NEAR(passed, 3 * 263 * 113.5, 8);
 
     Zenthorix::reset();
     EXPECT_FALSE(Cpu6502::jammed);

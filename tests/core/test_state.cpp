@@ -257,6 +257,7 @@ TEST_F(StateTest, RoundTripRestoresAFreshRun) {
         const std::string path = dir + "/round.sta";
         start(*c.rom, 7);
         const Machine saved = Machine::now();
+        const uint32_t saved_clock = Zenthorix::line_cycles, saved_samples = Zenthorix::sample_clocks;
         ASSERT_TRUE(Zenthorix::save_state(path, c.compress));
         if (c.compress) {
             ZipEntry z = read_zip(path);
@@ -275,7 +276,9 @@ TEST_F(StateTest, RoundTripRestoresAFreshRun) {
         ASSERT_TRUE(Zenthorix::load_state(path));
         expect_restored(saved);
         EXPECT_TRUE(Zenthorix::active);
-        EXPECT_EQ(Zenthorix::line_cycles, 6u);  // the reset's start of line 1
+        // The frame's time as it was saved, not the reset's.
+        EXPECT_EQ(Zenthorix::line_cycles, saved_clock);
+        EXPECT_EQ(Zenthorix::sample_clocks, saved_samples);
         EXPECT_EQ(Logger::last_info(), "Loading game state from file " + path + ".");
 
         // It runs on from the restored point: the counter keeps counting and
@@ -311,7 +314,12 @@ TEST_F(StateTest, ImageLayout) {
     EXPECT_EQ(std::vector<uint8_t>(image.begin() + 50, image.begin() + 60),
               (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xA5, 0xF7, 0x34, 0x12, 0, 5, 0}));
     EXPECT_TRUE(std::equal(image.begin() + 60, image.begin() + 60 + 0x4000, Memory::ram_array));
-    EXPECT_TRUE(std::equal(image.begin() + 60 + 0x4000, image.end(), Memory::ram_array + 0x4000));
+    EXPECT_TRUE(std::equal(image.begin() + 60 + 0x4000, image.begin() + 60 + 0x8000, Memory::ram_array + 0x4000));
+    // Last, the line clock, little-endian, and the rest of the frame's time.
+    const uint32_t clock = Zenthorix::line_cycles;
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 60 + 0x8000, image.begin() + 64 + 0x8000),
+              (std::vector<uint8_t>{uint8_t(clock), uint8_t(clock >> 8), uint8_t(clock >> 16), uint8_t(clock >> 24)}));
+    EXPECT_EQ(image.end() - (image.begin() + 64 + 0x8000), 12);
     EXPECT_EQ(read_zip(zipped).bytes, image);  // the same image, only deflated
 
     // A state of the first layout loads as it always did; its bytes 16-20 are
