@@ -20,7 +20,6 @@ using Cartridge::POKEY_AT_0450;
 using Cartridge::POKEY_AT_0800;
 using Cartridge::POKEY_AT_4000;
 
-constexpr uint16_t FRAME = 524;
 constexpr uint16_t DONE = 0x1810;
 
 // Loads one of our 32K programs, says where its POKEYs sit, resets the console
@@ -45,7 +44,7 @@ void start(const std::string& name, uint8_t where, uint8_t may_interrupt, uint16
 std::vector<int> run_frame() {
     ConsoleInput input{};
     Zenthorix::execute_frame(input);
-    return std::vector<int>(Pokey::buffer, Pokey::buffer + FRAME);
+    return std::vector<int>(Pokey::buffer, Pokey::buffer + Region::pokey_samples_per_frame);
 }
 
 // Leaves no POKEY behind for the tests that follow in the same program.
@@ -77,7 +76,7 @@ TEST_F(PokeyMachine, TheToneSoundsTheSameWhereverTheChipSits) {
     }
     ASSERT_GT(low, 0);
     ASSERT_GT(high, 0);
-    ASSERT_EQ(low + high, FRAME);
+    ASSERT_EQ(size_t(low + high), at_4000.size());
 
     const struct {
         uint8_t where;
@@ -95,8 +94,8 @@ TEST_F(PokeyMachine, TheToneSoundsTheSameWhereverTheChipSits) {
     }
 
     // A chip is heard at its own addresses only.
-    EXPECT_EQ(tone(POKEY_AT_0450, 0x4000), std::vector<int>(FRAME, 8));
-    EXPECT_EQ(tone(POKEY_AT_4000, 0x0450), std::vector<int>(FRAME, 8));
+    EXPECT_EQ(tone(POKEY_AT_0450, 0x4000), std::vector<int>(at_4000.size(), 8));
+    EXPECT_EQ(tone(POKEY_AT_4000, 0x0450), std::vector<int>(at_4000.size(), 8));
     EXPECT_EQ(Memory::ram_array[0x0451], 0xAF);  // plain RAM there
 }
 
