@@ -11,6 +11,7 @@
 #include "core/Logger.h"
 #include "core/Maria.h"
 #include "core/Memory.h"
+#include "core/Pokey.h"
 #include "core/Zenthorix.h"
 
 namespace Zenthorix {
@@ -43,16 +44,35 @@ static_assert(OLD_CART_RAM_OFFSET + CART_RAM_SIZE == STATE_SIZE_WITH_RAM, "first
 
 bool always() { return true; }
 
+template <uint32_t N>
+bool has_pokey() { return Pokey::chip_count() > N; }
+
+#define POKEY_ROW(n, kind, field) \
+    {"pokey " #n " " #field, kind, &Pokey::chips[n].field, sizeof Pokey::chips[n].field, has_pokey<n>}
+#define POKEY_ROWS(n)                                                                              \
+    POKEY_ROW(n, Kind::BYTES, audf), POKEY_ROW(n, Kind::BYTES, audc),                              \
+        POKEY_ROW(n, Kind::U32, divisor_max), POKEY_ROW(n, Kind::U32, divisor_count),              \
+        POKEY_ROW(n, Kind::BYTES, output), POKEY_ROW(n, Kind::BYTES, level),                       \
+        POKEY_ROW(n, Kind::BYTES, audctl), POKEY_ROW(n, Kind::U32, base_divisor),                  \
+        POKEY_ROW(n, Kind::U32, poly_size), POKEY_ROW(n, Kind::U32, poly4_index),                  \
+        POKEY_ROW(n, Kind::U32, poly5_index), POKEY_ROW(n, Kind::U32, poly17_index),               \
+        POKEY_ROW(n, Kind::U32, poly_adjust), POKEY_ROW(n, Kind::U32, sample_max),                 \
+        POKEY_ROW(n, Kind::U32, sample_count), POKEY_ROW(n, Kind::BYTES, skctl),                   \
+        POKEY_ROW(n, Kind::BYTES, irqen), POKEY_ROW(n, Kind::BYTES, irq_raised),                   \
+        POKEY_ROW(n, Kind::U64, timer_due), POKEY_ROW(n, Kind::U64, poly_start)
+
 // The machine's fields, in the order of the image. Saving writes each row's bytes
 // and loading reads them back, both from this one list, so the two directions
 // cannot drift apart. To keep something more in a state, add a row here: a name,
 // how it is stored, where it lives, its size in the image, and when the loaded
 // cartridge has it (a row's presence must follow from the cartridge alone, since
 // the digest check makes saver and loader agree on the cartridge). Sizes and
-// offsets follow from the list. U16 and U32 fields are stored little-endian so a
-// state moves between hosts; a FLAG is a bool kept as one byte, 0 or 1. Anything the reset a load begins with rebuilds from
-// these fields (the mapping from the bank registers) is rebuilt after the rows.
-enum class Kind : uint8_t { BYTES, U16, U32, FLAG };
+// offsets follow from the list. U16, U32 and U64 fields (or arrays of them: the
+// size says how many) are stored little-endian so a state moves between hosts; a
+// FLAG is a bool kept as one byte, 0 or 1. Anything the reset a load begins with
+// rebuilds from these fields (the mapping from the bank registers) is rebuilt
+// after the rows.
+enum class Kind : uint8_t { BYTES, U16, U32, U64, FLAG };
 
 struct Field {
     const char* name;
@@ -88,6 +108,11 @@ const Field FIELDS[] = {
     {"maria holey 8", Kind::FLAG, &Maria::holey8, 1, always},
     {"maria holey 16", Kind::FLAG, &Maria::holey16, 1, always},
     {"maria write mode", Kind::BYTES, &Maria::write_mode, 1, always},
+    // The cartridge's POKEYs: each attached chip field by field, and the frame
+    // driver's running clock their times are counted on.
+    {"pokey clock", Kind::U64, &Zenthorix::line_start, 8, has_pokey<0>},
+    POKEY_ROWS(0),
+    POKEY_ROWS(1),
 };
 
 uint32_t fields_size() {
@@ -97,23 +122,41 @@ uint32_t fields_size() {
     return n;
 }
 
+uint32_t word_size(Kind kind) {
+    switch (kind) {
+    case Kind::U16: return 2;
+    case Kind::U32: return 4;
+    case Kind::U64: return 8;
+    default: return 1;
+    }
+}
+
+// One little-endian word of n bytes at a host-order word of the same size.
+void put_word(uint8_t* out, const void* at, uint32_t n) {
+    uint64_t v = n == 2 ? *static_cast<const uint16_t*>(at)
+               : n == 4 ? *static_cast<const uint32_t*>(at)
+                        : *static_cast<const uint64_t*>(at);
+    for (uint32_t i = 0; i < n; ++i) out[i] = uint8_t(v >> (8 * i));
+}
+
+void get_word(void* at, const uint8_t* in, uint32_t n) {
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < n; ++i) v |= uint64_t(in[i]) << (8 * i);
+    if (n == 2) *static_cast<uint16_t*>(at) = uint16_t(v);
+    else if (n == 4) *static_cast<uint32_t*>(at) = uint32_t(v);
+    else *static_cast<uint64_t*>(at) = v;
+}
+
 void put_fields(uint8_t* out) {
     for (const Field& f : FIELDS) {
         if (!f.present()) continue;
+        const uint32_t n = word_size(f.kind);
         switch (f.kind) {
         case Kind::BYTES: std::memcpy(out, f.at, f.size); break;
-        case Kind::U16: {
-            const uint16_t v = *static_cast<const uint16_t*>(f.at);
-            out[0] = uint8_t(v);
-            out[1] = uint8_t(v >> 8);
-            break;
-        }
-        case Kind::U32: {
-            const uint32_t v = *static_cast<const uint32_t*>(f.at);
-            for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
-            break;
-        }
         case Kind::FLAG: out[0] = *static_cast<const bool*>(f.at) ? 1 : 0; break;
+        default:
+            for (uint32_t i = 0; i < f.size; i += n) put_word(out + i, static_cast<const uint8_t*>(f.at) + i, n);
+            break;
         }
         out += f.size;
     }
@@ -122,14 +165,13 @@ void put_fields(uint8_t* out) {
 void get_fields(const uint8_t* in) {
     for (const Field& f : FIELDS) {
         if (!f.present()) continue;
+        const uint32_t n = word_size(f.kind);
         switch (f.kind) {
         case Kind::BYTES: std::memcpy(f.at, in, f.size); break;
-        case Kind::U16: *static_cast<uint16_t*>(f.at) = uint16_t(in[0] | in[1] << 8); break;
-        case Kind::U32:
-            *static_cast<uint32_t*>(f.at) =
-                uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-            break;
         case Kind::FLAG: *static_cast<bool*>(f.at) = in[0] != 0; break;
+        default:
+            for (uint32_t i = 0; i < f.size; i += n) get_word(static_cast<uint8_t*>(f.at) + i, in + i, n);
+            break;
         }
         in += f.size;
     }

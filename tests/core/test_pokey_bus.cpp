@@ -2,6 +2,7 @@
 // registers, its timers and their interrupts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -328,4 +329,20 @@ TEST_F(PokeyMachine, IrqRaisedUnderSeiWaitsOneInstructionAfterCli) {
     run_frame();
     ASSERT_EQ(Memory::ram_array[DONE], 0x5A);
     EXPECT_EQ(Memory::ram_array[0x1800], 1);  // after the first NOP past CLI
+}
+
+TEST_F(PokeyMachine, AStateCarriesBothChipsOnWhereTheyWere) {
+    const std::string path = std::string(::testing::TempDir()) + "/pokey_state.sta";
+    start("pokey_tone", POKEY_AT_0440 | POKEY_AT_0450, 0, 0x0450, 0x0440);
+    for (int i = 0; i < 3; ++i) run_frame();
+    ASSERT_EQ(Memory::ram_array[DONE], 0x5A);
+    ASSERT_TRUE(Zenthorix::save_state(path, false));
+    std::vector<std::vector<int>> after_save;
+    for (int i = 0; i < 3; ++i) after_save.push_back(run_frame());
+
+    // A fresh run stands elsewhere: the tone not yet set up, the counters at their start.
+    start("pokey_tone", POKEY_AT_0440 | POKEY_AT_0450, 0, 0x0450, 0x0440);
+    ASSERT_TRUE(Zenthorix::load_state(path));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(run_frame(), after_save[i]) << "frame " << i;
+    std::remove(path.c_str());
 }
