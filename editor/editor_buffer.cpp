@@ -1,5 +1,6 @@
 #include "editor/editor_buffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -84,8 +85,11 @@ void edited() {
     d.selection_active = false;
 }
 
+bool utf8_continuation(char c) { return (uint8_t(c) & 0xC0) == 0x80; }
+
 // Splits text into lines of at most WRAP_WIDTH, at blanks where it can; fills `segments`.
-// Every line but the last has its soft break.
+// Every line but the last has its soft break. The blanks between segments (and after the
+// last) are its gap: nothing of the text is lost.
 void wrap_segments(const char* text, int length) {
     segments.clear();
     int pos = 0;
@@ -107,9 +111,11 @@ void wrap_segments(const char* text, int length) {
         }
         int next;
         if (brk < 0) {
-            // No blank to break at: the word is cut and nothing is dropped.
-            segments.push_back({pos, WRAP_WIDTH});
-            next = pos + WRAP_WIDTH;
+            // No blank to break at: the word is cut, between two UTF-8 characters.
+            int cut = pos + WRAP_WIDTH;
+            for (int k = 0; k < 3 && cut > pos + 1 && utf8_continuation(text[cut]); ++k) --cut;
+            segments.push_back({pos, cut - pos});
+            next = cut;
         } else {
             segments.push_back({pos, brk - pos});
             next = brk + 1;
@@ -130,16 +136,21 @@ void fit_segments(int available, int length) {
     if (last.length > MAX_LINE_CHARS) last.length = MAX_LINE_CHARS;
 }
 
-// Puts `segments` of text into the lines from `first` on, replacing `old_count` lines.
-void place_segments(int first, int old_count, const char* text) {
+// Puts `segments` of text (length characters) into the lines from `first` on, replacing
+// `old_count` lines; the last one ends as line_end says.
+void place_segments(int first, int old_count, const char* text, int length, uint8_t line_end) {
     EditorBuffer& d = doc();
     const int count = int(segments.size());
     if (count > old_count) insert_lines(first + old_count, count - old_count);
     else if (count < old_count) remove_lines(first + count, old_count - count);
     for (int i = 0; i < count; ++i) {
         EditorLine& line = d.lines[size_t(first + i)];
-        set_line_text(line, text + segments[size_t(i)].start, segments[size_t(i)].length);
+        const Segment& s = segments[size_t(i)];
+        set_line_text(line, text + s.start, s.length);
+        const int gap_end = i + 1 < count ? segments[size_t(i + 1)].start : length;
+        line.gap.assign(text + s.start + s.length, size_t(gap_end - s.start - s.length));
         line.soft_break = i < count - 1;
+        line.line_end = i < count - 1 ? uint8_t(LINE_END_DOCUMENT) : line_end;
     }
 }
 
@@ -160,15 +171,15 @@ int reflow_at(int line) {
     EditorBuffer& d = doc();
     const int first = paragraph_first(line);
     const int last = paragraph_last(line);
+    const uint8_t line_end = d.lines[size_t(last)].line_end;
     size_t total = 0;
-    for (int i = first; i <= last; ++i) total += d.lines[size_t(i)].length + 1u;
+    for (int i = first; i <= last; ++i) total += d.lines[size_t(i)].length + d.lines[size_t(i)].gap.size();
     if (d.paragraph_buffer.size() < total + 1) d.paragraph_buffer.resize(total + total / 2 + 1);
     char* joined = d.paragraph_buffer.data();
     int length = 0;
     long offset = -1;
     for (int i = first; i <= last; ++i) {
         const EditorLine& l = d.lines[size_t(i)];
-        if (i > first) joined[length++] = ' ';
         if (i == d.cursor_line) {
             // Past the end of the paragraph's last line the cursor keeps its distance.
             const int column = (i == last || d.cursor_column < l.length) ? d.cursor_column : l.length;
@@ -176,11 +187,13 @@ int reflow_at(int line) {
         }
         if (l.length) std::memcpy(joined + length, l.text, l.length);
         length += l.length;
+        std::memcpy(joined + length, l.gap.data(), l.gap.size());
+        length += int(l.gap.size());
     }
     const int old_count = last - first + 1;
     wrap_segments(joined, length);
     fit_segments(MAX_EDITOR_LINES - (d.line_count - old_count), length);
-    place_segments(first, old_count, joined);
+    place_segments(first, old_count, joined, length, line_end);
     const int count = int(segments.size());
     if (offset >= 0) {
         // The same character in its new line; on a dropped blank, the start of the next line.
@@ -260,38 +273,60 @@ bool is_comment_file(const char* path) {
 }
 
 // Appends a read line, wrapped; false once the table is full.
-bool append_wrapped(const char* text, int length) {
+bool append_wrapped(const char* text, int length, uint8_t line_end) {
     EditorBuffer& d = doc();
     const int available = MAX_EDITOR_LINES - d.line_count;
     if (available <= 0) return false;
     if (length == 0) {
         insert_lines(d.line_count, 1);
+        d.lines.back().line_end = line_end;
     } else {
         wrap_segments(text, length);
         fit_segments(available, length);
-        place_segments(d.line_count, 0, text);
+        place_segments(d.line_count, 0, text, length, line_end);
     }
     return d.line_count < MAX_EDITOR_LINES;
 }
 
-// One line of the file: up to the line feed, cut at the first carriage return. Past
-// MAX_LINE_CHARS characters the rest of the line is read as a line of its own.
-// Returns the length, or -1 at the end of the file.
-int read_line(FILE* file, char* out) {
+// One line of the file, ended by CR, LF or CR LF; `end` says which. Past MAX_LINE_CHARS
+// characters the rest is read as a line of its own, the first ending in nothing so the
+// file keeps its one line. Returns the length, or -1 at the end of the file.
+int read_line(FILE* file, char* out, uint8_t& end) {
     int length = 0;
-    bool any = false, after_cr = false;
+    bool any = false;
+    end = LINE_END_NONE;
     for (;;) {
         const int c = std::getc(file);
         if (c == EOF) return any ? length : -1;
         any = true;
-        if (c == '\n') return length;
-        if (c == '\r') after_cr = true;
-        if (after_cr) continue;
+        if (c == '\n') {
+            end = LINE_END_LF;
+            return length;
+        }
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next == '\n') {
+                end = LINE_END_CRLF;
+            } else {
+                if (next != EOF) std::ungetc(next, file);
+                end = LINE_END_CR;
+            }
+            return length;
+        }
         if (length == MAX_LINE_CHARS) {
             std::ungetc(c, file);
             return length;
         }
         out[length++] = char(c);
+    }
+}
+
+const char* line_end_bytes(uint8_t end) {
+    switch (end) {
+        case LINE_END_NONE: return "";
+        case LINE_END_LF: return "\n";
+        case LINE_END_CR: return "\r";
+        default: return "\r\n";
     }
 }
 
@@ -341,6 +376,7 @@ void editor_clear(const char* path) {
     d.selection_start_line = d.selection_start_column = 0;
     d.selection_end_line = d.selection_end_column = 0;
     d.modified = false;
+    d.line_end = LINE_END_CRLF;
     std::snprintf(d.loaded_path, sizeof d.loaded_path, "%s", path_fits(path) ? path : "");
 }
 
@@ -355,17 +391,25 @@ int editor_load_file(const char* path) {
     char raw[MAX_LINE_LENGTH];
     char text[MAX_LINE_LENGTH];
     int length;
-    while ((length = read_line(file, raw)) >= 0) {
+    uint8_t end;
+    bool first_end = true;
+    while ((length = read_line(file, raw, end)) >= 0) {
+        if (first_end && end != LINE_END_NONE) {
+            d.line_end = end;
+            first_end = false;
+        }
         int n = 0;
         for (int i = 0; i < length && n < MAX_LINE_CHARS; ++i) {
             const char c = raw[i];
             if (c == '\t' && d.tab_expansion) {
                 for (int k = 0; k < TAB_WIDTH && n < MAX_LINE_CHARS; ++k) text[n++] = ' ';
             } else {
-                text[n++] = (c != '\t' && uint8_t(c) < 32) ? ' ' : c;
+                // Other control characters are kept, so the file reads back the same;
+                // only a NUL, which would end the line's text, becomes a space.
+                text[n++] = c == '\0' ? ' ' : c;
             }
         }
-        if (!append_wrapped(text, n)) break;
+        if (!append_wrapped(text, n, end)) break;
     }
     std::fclose(file);
     if (d.line_count == 0) insert_lines(0, 1);
@@ -384,14 +428,17 @@ int editor_save_file(const char* path) {
         return 0;
     }
     // Written beside the file and renamed over it when complete, so a failed write keeps the old one.
+    // Every line as it was read: its text, the blanks the wrap took out, and its own line end.
     const int result = replace_file(path, "wb", [&d](FILE* file) {
         bool ok = true;
         for (int i = 0; i < d.line_count && ok; ++i) {
             const EditorLine& line = d.lines[size_t(i)];
-            ok = write_all(file, line.text, line.length) &&
-                 (line.soft_break ? write_all(file, " ", 1) : write_all(file, "\r\n", 2));
+            ok = write_all(file, line.text, line.length) && write_all(file, line.gap.data(), line.gap.size());
+            if (ok && !line.soft_break) {
+                const char* end = line_end_bytes(line.line_end == LINE_END_DOCUMENT ? d.line_end : line.line_end);
+                ok = write_all(file, end, std::strlen(end));
+            }
         }
-        if (ok && d.lines[size_t(d.line_count - 1)].length == 0) ok = write_all(file, "\r\n", 2);
         return ok;
     });
     if (result != 0) return 1;
@@ -411,8 +458,16 @@ int insert_text(int line_index, int column, const char* bytes, int count) {
     if (start + 1 > MAX_LINE_CHARS) return 0;
     if (start + count > MAX_LINE_CHARS) count = MAX_LINE_CHARS - start;
     if (!reserve_line(line, start + count)) return 0;
-    if (column > line.length) std::memset(line.text + line.length, ' ', size_t(column - line.length));
-    else std::memmove(line.text + column + count, line.text + column, size_t(line.length - column));
+    if (column > line.length) {
+        // Past the end of a paragraph the padding is first its own trailing blanks.
+        int from_gap = 0;
+        if (!line.soft_break) {
+            from_gap = std::min(int(line.gap.size()), column - line.length);
+            std::memcpy(line.text + line.length, line.gap.data(), size_t(from_gap));
+            line.gap.erase(0, size_t(from_gap));
+        }
+        std::memset(line.text + line.length + from_gap, ' ', size_t(column - line.length - from_gap));
+    } else std::memmove(line.text + column + count, line.text + column, size_t(line.length - column));
     std::memcpy(line.text + column, bytes, size_t(count));
     line.length = uint16_t(start + count);
     line.text[line.length] = '\0';
@@ -420,20 +475,27 @@ int insert_text(int line_index, int column, const char* bytes, int count) {
     return count;
 }
 
-// Joins line onto line - 1 without touching the cursor.
+// Joins line onto line - 1 without touching the cursor. What is removed is the one
+// character between them: a hard line's end, or the last blank of a soft break's gap.
 bool join_onto_previous(int line_index) {
     EditorBuffer& d = doc();
     if (line_index <= 0 || line_index >= d.line_count) return false;
     EditorLine& prev = d.lines[size_t(line_index - 1)];
     EditorLine& line = d.lines[size_t(line_index)];
-    if (prev.length + line.length > MAX_LINE_CHARS) return false;
-    if (line.length) {
-        if (!reserve_line(prev, prev.length + line.length)) return false;
-        std::memcpy(prev.text + prev.length, line.text, line.length);
-        prev.length = uint16_t(prev.length + line.length);
+    std::string joint = prev.gap;
+    if (prev.soft_break && !joint.empty()) joint.pop_back();
+    const int added = int(joint.size()) + line.length;
+    if (prev.length + added > MAX_LINE_CHARS) return false;
+    if (added) {
+        if (!reserve_line(prev, prev.length + added)) return false;
+        std::memcpy(prev.text + prev.length, joint.data(), joint.size());
+        if (line.length) std::memcpy(prev.text + prev.length + joint.size(), line.text, line.length);
+        prev.length = uint16_t(prev.length + added);
         prev.text[prev.length] = '\0';
     }
     prev.soft_break = line.soft_break;
+    prev.gap = std::move(line.gap);
+    prev.line_end = line.line_end;
     remove_lines(line_index, 1);
     edited();
     return true;
@@ -494,7 +556,11 @@ bool split_line(int line_index, int column) {
         truncate_line(line, column);
     }
     next.soft_break = line.soft_break;
+    next.gap = std::move(line.gap);
+    line.gap.clear();
+    next.line_end = line.line_end;
     line.soft_break = false;
+    line.line_end = LINE_END_DOCUMENT;
     edited();
     return true;
 }
@@ -567,6 +633,7 @@ void cut_selection() {
         first.length = uint16_t(first.length - (to - from));
     } else {
         truncate_line(first, sc);
+        first.gap.clear();  // inside the cut range
         EditorLine& last = d.lines[size_t(el)];
         const int keep_from = ec + 1 < last.length ? ec + 1 : last.length;
         if (keep_from > 0) {

@@ -14,11 +14,18 @@ constexpr int VISIBLE_LINES = 24;
 constexpr int TAB_WIDTH = 4;
 constexpr int EDITOR_PATH_LENGTH = 255;
 
+// How a hard line ends in the file. A line made in the editor ends as the document does.
+enum LineEnd : uint8_t { LINE_END_DOCUMENT, LINE_END_NONE, LINE_END_CRLF, LINE_END_LF, LINE_END_CR };
+
 struct EditorLine {
     char* text;         // owned, NUL-terminated; null while the line was never written
     uint16_t length;
     uint16_t capacity;  // characters held without reallocation (the array has one byte more)
-    bool soft_break;    // ended by word wrap: continues in the next line after one blank
+    bool soft_break;    // ended by word wrap: continues in the next line after its gap
+    // The blanks the wrap took out after the text (none when a word was cut), and on a
+    // paragraph's last line its trailing blanks: written back as they were read.
+    std::string gap;
+    uint8_t line_end;   // a LineEnd, for a hard line
 };
 
 struct EditorBuffer {
@@ -37,6 +44,7 @@ struct EditorBuffer {
     int selection_end_line, selection_end_column;  // the end column is included
     bool modified;
     bool tab_expansion;
+    uint8_t line_end;  // the file's own line end (its first), CR LF for a new document
     char loaded_path[EDITOR_PATH_LENGTH + 1];
 };
 
@@ -51,6 +59,7 @@ int editor_line_length(int line);
 
 void editor_clear(const char* path);
 int editor_load_file(const char* path);  // 0 read, 1 cannot be opened
+// Writes the lines back as they were read, apart from what was edited.
 int editor_save_file(const char* path);  // 0 written (or deleted when empty), 1 failure
 
 // Edits: each returns whether the text changed. A line never grows past

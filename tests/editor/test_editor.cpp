@@ -260,6 +260,7 @@ TEST_F(EditorLoopTest, AReflowThatMovesLinesEndsTheSelection) {
     open("ab\ncd\nef\n", 2, 0);
     // A paragraph that is not wrapped as it should be: its reflow joins two lines.
     editor_buffer().lines[0].soft_break = true;
+    editor_buffer().lines[0].gap = " ";
     press(BUTTON_RTRIGGER | BUTTON_SELECT);
     press(BUTTON_UP);
     press(BUTTON_RTRIGGER | BUTTON_Y);
@@ -453,7 +454,7 @@ TEST_F(EditorLoopTest, RunLeavesUntouchedFilesAndReopensWhereItWas) {
     push_press(BUTTON_A);
     push_press(BUTTON_SELECT);
     run_editor(path.c_str());
-    EXPECT_EQ(read_file(path), "he llo world\r\n");
+    EXPECT_EQ(read_file(path), "he llo world\n") << "the file's own line end";
     expect_cursor(0, 3);
 }
 

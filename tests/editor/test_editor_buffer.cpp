@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,32 +19,31 @@ struct WrapCase {
     std::string file;
     Lines lines;
     std::string breaks;
-    std::string saved;  // what writing the document back gives
 };
 
 }  // namespace
 
-TEST_F(EditorTest, ReadingWrapsAndWritingRestoresTheLines) {
+// Wrapping is only how the text is shown: an untouched document is written back byte for byte.
+TEST_F(EditorTest, ReadingWrapsAndWritingGivesTheFileBack) {
     const WrapCase cases[] = {
         {"120 characters without blanks", std::string(120, 'a') + "\r\n",
-         {A53, A53, std::string(14, 'a')}, "SSH",
-         A53 + " " + A53 + " " + std::string(14, 'a') + "\r\n"},
+         {A53, A53, std::string(14, 'a')}, "SSH"},
         {"blank exactly at position 53", A53 + " " + std::string(10, 'b') + "\r\n",
-         {A53, std::string(10, 'b')}, "SH", A53 + " " + std::string(10, 'b') + "\r\n"},
-        // The break is the last blank before position 53; the blanks after it go.
+         {A53, std::string(10, 'b')}, "SH"},
+        // The break is the last blank before position 53; the blanks after it are not shown.
         {"break at the last blank", std::string(40, 'a') + " " + std::string(20, 'b') + "\r\n",
-         {std::string(40, 'a'), std::string(20, 'b')}, "SH",
-         std::string(40, 'a') + " " + std::string(20, 'b') + "\r\n"},
-        {"blanks after the break are dropped", A53 + "  \t " + "bb\r\n", {A53, "bb"}, "SH", A53 + " bb\r\n"},
-        {"only blanks after the break", A53 + "    \r\n", {A53}, "H", A53 + "\r\n"},
-        {"line feeds only", "one\ntwo\n", {"one", "two"}, "HH", "one\r\ntwo\r\n"},
-        {"no line end at the end", "one\r\ntwo", {"one", "two"}, "HH", "one\r\ntwo\r\n"},
-        {"text after a carriage return is cut", "ab\rcd\nef\n", {"ab", "ef"}, "HH", "ab\r\nef\r\n"},
-        {"control characters become spaces, tabs stay", std::string("a\tb\x01\x1f", 5) + "c\n",
-         {"a\tb  c"}, "H", "a\tb  c\r\n"},
-        // An empty last line is written with one more line end each time.
-        {"empty last line", "abc\n\n", {"abc", ""}, "HH", "abc\r\n\r\n\r\n"},
-        {"empty lines are kept", "\n\nx\n", {"", "", "x"}, "HHH", "\r\n\r\nx\r\n"},
+         {std::string(40, 'a'), std::string(20, 'b')}, "SH"},
+        {"blanks after the break", A53 + "  \t " + "bb\r\n", {A53, "bb"}, "SH"},
+        {"only blanks after the break", A53 + "    \r\n", {A53}, "H"},
+        {"line feeds only", "one\ntwo\n", {"one", "two"}, "HH"},
+        {"no line end at the end", "one\r\ntwo", {"one", "two"}, "HH"},
+        {"carriage returns end lines too", "ab\rcd\nef\r\n\r\rgh", {"ab", "cd", "ef", "", "", "gh"}, "HHHHHH"},
+        {"control characters and tabs stay", std::string("a\tb\x01\x1f", 5) + "c\n", {std::string("a\tb\x01\x1f", 5) + "c"}, "H"},
+        {"empty last line", "abc\n\n", {"abc", ""}, "HH"},
+        {"empty lines are kept", "\n\nx\n", {"", "", "x"}, "HHH"},
+        // A word longer than a line is cut between two characters, never inside one.
+        {"UTF-8 is cut between characters", std::string(52, 'a') + "\xC3\xA9\xC3\xA9\n",
+         {std::string(52, 'a'), "\xC3\xA9\xC3\xA9"}, "SH"},
     };
     for (const WrapCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,9 +52,54 @@ TEST_F(EditorTest, ReadingWrapsAndWritingRestoresTheLines) {
         EXPECT_EQ(document_breaks(), c.breaks);
         EXPECT_FALSE(editor_buffer().modified);
         ASSERT_EQ(editor_save_file(path.c_str()), 0);
-        EXPECT_EQ(read_file(path), c.saved);
+        EXPECT_EQ(read_file(path), c.file);
         EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     }
+}
+
+// A comment with a long URL, accented and CJK text and lone CR line ends: a space typed
+// and taken out again leaves every byte as it was; a real edit changes only its own line,
+// and a new line ends as the file's lines do.
+TEST_F(EditorTest, AnEditChangesOnlyItsOwnParagraph) {
+    const std::string url = "https://example.org/" + std::string(89, 'u');  // 109 characters
+    std::string accents, cjk;
+    for (int i = 0; i < 40; ++i) accents += "\xC3\xA9";
+    for (int i = 0; i < 30; ++i) cjk += "\xE6\xBC\xA2";
+    const std::string file = "see " + url + " for more\r\n" + accents + "\r\n" + cjk + "\r\n" +
+                             "first lone CR line\rsecond lone CR line\r" + "the end\r\n";
+    const std::string path = load(file);
+    EditorBuffer& d = editor_buffer();
+    for (int line = 0; line < d.line_count; ++line) {
+        SCOPED_TRACE(line);
+        editor_move_cursor(line, std::min(2, editor_line_length(line)));
+        ASSERT_TRUE(insert_char(d.cursor_line, d.cursor_column, ' '));
+        editor_move_cursor(d.cursor_line, d.cursor_column + 1);
+        reflow_paragraph(d.cursor_line);
+        // Backspace, as the editor does it: the space may have become a break.
+        if (d.cursor_column > 0) {
+            ASSERT_TRUE(delete_char_before(d.cursor_column));
+            editor_move_cursor(d.cursor_line, d.cursor_column - 1);
+        } else {
+            ASSERT_TRUE(join_lines(d.cursor_line));
+        }
+        reflow_paragraph(d.cursor_line);
+        ASSERT_EQ(editor_save_file(path.c_str()), 0);
+        EXPECT_EQ(read_file(path), file);
+    }
+    for (int i = 0; i < d.line_count; ++i) {
+        // No line starts inside a UTF-8 character.
+        EXPECT_NE(uint8_t(editor_line_text(i)[0]) & 0xC0, 0x80) << i;
+    }
+
+    // "first lone CR line" becomes "first lone CR line!" and is split after "first".
+    int line = 0;
+    while (std::string(editor_line_text(line)) != "first lone CR line") ++line;
+    ASSERT_TRUE(insert_char(line, 18, '!'));
+    ASSERT_TRUE(split_line(line, 5));
+    ASSERT_EQ(editor_save_file(path.c_str()), 0);
+    std::string expected = file;
+    expected.replace(expected.find("first lone CR line"), 18, "first\r\n lone CR line!");
+    EXPECT_EQ(read_file(path), expected);
 }
 
 TEST_F(EditorTest, SavedWrappedLineReadsBackTheSame) {
