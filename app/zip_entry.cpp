@@ -50,7 +50,11 @@ uint8_t* read_current(unzFile zip, int32_t* size) {
     bool failed = scratch == nullptr;
     while (!failed) {
         int got = unzReadCurrentFile(zip, scratch, unsigned(READ_CHUNK));
-        if (got <= 0) break;  // end, or an error part-way: keep what arrived
+        if (got == 0) break;
+        if (got < 0) {  // damaged data: nothing of it is kept
+            failed = true;
+            break;
+        }
         if (total + size_t(got) > size_t(INT32_MAX)) {
             failed = true;
             break;
@@ -65,7 +69,8 @@ uint8_t* read_current(unzFile zip, int32_t* size) {
         total += size_t(got);
     }
     std::free(scratch);
-    unzCloseCurrentFile(zip);
+    // The close checks the CRC of a wholly read entry; data that ends early is damaged too.
+    if (unzCloseCurrentFile(zip) != UNZ_OK || total != info.uncompressed_size) failed = true;
     if (failed) {
         std::free(result);
         return nullptr;

@@ -91,11 +91,16 @@ bool extract_first(const std::string& filename, uint8_t* buffer, uint32_t size) 
     }
     int got = unzReadCurrentFile(zip, buffer, size);
     bool ok = got >= 0 && uint32_t(got) == size;
+    // Closing a wholly read entry checks its CRC: bytes that fail it are no data to load.
+    const int closed = unzCloseCurrentFile(zip);
+    if (ok && closed != UNZ_OK) {
+        ok = false;
+        got = closed;
+    }
     if (!ok) {
         report("Failed to read first file data within the zip file " + filename + ".");
         report_result(got);
     }
-    unzCloseCurrentFile(zip);
     unzClose(zip);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/zip_entry.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -196,4 +197,33 @@ TEST_F(ZipEntryTest, FoundNameReadsBack) {
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + size), game);
     std::free(bytes);
+}
+
+// Damaged bytes never come back as an entry: a CRC that fails, and a flipped bit
+// anywhere in the archive, give either the entry as written or nothing.
+TEST_F(ZipEntryTest, DamagedEntryIsRefused) {
+    const std::vector<uint8_t> game = pattern(3000, 11);
+    const std::string file = dir + "/game.zip";
+    write_zip(file, {{"game.a78", game}});
+    const std::vector<uint8_t> good = test_files::read_all(file);
+    test_files::break_crc(file);
+    int32_t size = -1;
+    EXPECT_EQ(zip_read_entry(file.c_str(), "game.a78", &size), nullptr);
+    EXPECT_EQ(size, 0);
+
+    int refused = 0;
+    // One bit of every byte, a different one from byte to byte.
+    for (size_t at = 0; at < good.size(); ++at) {
+        std::vector<uint8_t> flipped = good;
+        flipped[at] ^= uint8_t(1u << (at % 8));
+        test_files::write_all(file, flipped);
+        uint8_t* bytes = zip_read_entry(file.c_str(), "game.a78", &size);
+        if (!bytes) {
+            ++refused;
+            continue;
+        }
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + size), game) << "byte " << at;
+        std::free(bytes);
+    }
+    EXPECT_GT(refused, 0);
 }

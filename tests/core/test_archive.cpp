@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -266,5 +267,35 @@ TEST_F(ArchiveTest, WholeFileReads) {
         EXPECT_EQ(file.size, c.size);
         EXPECT_EQ(file.expected, c.size);
         EXPECT_TRUE(std::equal(file.bytes, file.bytes + file.size, bytes.begin()));
+
+// The first entry's bytes are what was written or a failure: a CRC that fails is
+// refused with its result code, and so is every single flipped bit that changes them.
+TEST_F(ArchiveTest, DamagedEntryIsAReadFailure) {
+    const std::string file = path("slot.sta");
+    const std::vector<uint8_t> state = pattern(2000, 5);
+    ASSERT_TRUE(Archive::compress(file, "Save.sav", state.data(), uint32_t(state.size())));
+    const std::vector<uint8_t> good = read_all(file);
+    test_files::break_crc(file);
+    std::vector<uint8_t> back(state.size());
+    Logger::clear();
+    EXPECT_FALSE(Archive::extract_first(file, back.data(), uint32_t(back.size())));
+    const auto& e = Logger::errors();
+    ASSERT_GE(e.size(), 2u);
+    EXPECT_EQ(e[e.size() - 2].message, "Failed to read first file data within the zip file " + file + ".");
+    EXPECT_EQ(e.back().message, "Result: " + std::to_string(UNZ_CRCERROR));
+
+    // As the loaders read: the size the archive claims, then that many bytes.
+    // One bit of every byte, a different one from byte to byte.
+    for (size_t at = 0; at < good.size(); ++at) {
+        std::vector<uint8_t> flipped = good;
+        flipped[at] ^= uint8_t(1u << (at % 8));
+        write_all(file, flipped);
+        Logger::clear();
+        const uint32_t n = Archive::uncompressed_size(file);
+        if (n == 0 || n > 100000) continue;
+        std::vector<uint8_t> got(n);
+        if (Archive::extract_first(file, got.data(), n)) {
+            EXPECT_EQ(got, state) << "byte " << at;
+        }
     }
 }

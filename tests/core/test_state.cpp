@@ -32,6 +32,7 @@ namespace {
 
 using test_files::read_all;
 using test_files::write_all;
+using test_files::break_crc;
 
 const std::string RAM_ROM = std::string(TEST_ROM_DIR) + "/state_ram.a78";  // type 3
 const std::string ROM_ROM = std::string(TEST_ROM_DIR) + "/state_rom.a78";  // type 1
@@ -383,6 +384,11 @@ TEST_F(StateTest, RefusedStatesLeaveTheRunningGameAlone) {
         ASSERT_EQ(Archive::uncompressed_size(cut_zip), Zenthorix::STATE_SIZE);
     }
 
+    // An archive whose bytes fail their CRC.
+    const std::string crc_zip = dir + "/crc.zip";
+    ASSERT_TRUE(Archive::compress(crc_zip, "Save.sav", full.data(), uint32_t(full.size())));
+    break_crc(crc_zip);
+
     std::vector<uint8_t> unsigned_state = full;
     unsigned_state[0] = 'z';
     std::vector<uint8_t> long_state = full;
@@ -412,6 +418,7 @@ TEST_F(StateTest, RefusedStatesLeaveTheRunningGameAlone) {
         {"short type 3 state zipped", low_only, true, "", bad_size},
         {"wrong entry size zipped", long_state, true, "", bad_size},
         {"entry shorter than it claims", {}, false, cut_zip, "Failed to read the file data."},
+        {"entry failing its CRC", {}, false, crc_zip, "Failed to read the file data."},
         {"no signature", unsigned_state, false, "", not_state},
         {"no signature zipped", unsigned_state, true, "", not_state},
         {"current layout, one byte short", current_short, false, "", bad_size},

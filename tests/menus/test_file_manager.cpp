@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "core/Cartridge.h"
+#include "tests/support/files.h"
 #include "app/graphics.h"
 #include "input/key_maps.h"
 #include "menus/file_manager.h"
@@ -528,6 +530,18 @@ TEST_F(LoadGameTest, ZippedCartridgeIsFoundByName) {
     EXPECT_EQ(load_game((home / "roms" / "Pack.zip").c_str(), true), 0);
     EXPECT_STREQ(app_state.game_name, "Pack");
     EXPECT_EQ(app_state.speed_limiter, 25);
+}
+
+// A zipped cartridge whose bytes fail their CRC is not loaded; the running game stays.
+TEST_F(LoadGameTest, ZippedCartridgeFailingItsCrcLeavesTheRunningGame) {
+    ASSERT_EQ(load_game((home / "roms" / "Racer.a78").c_str(), false), 0);
+    const std::string digest = Cartridge::digest;
+    write_zip(home / "roms" / "Damaged.zip", {{"game.a78", cart + std::string(4096, '\x5a')}});
+    test_files::break_crc((home / "roms" / "Damaged.zip").string());
+    EXPECT_EQ(load_game((home / "roms" / "Damaged.zip").c_str(), true), 1);
+    EXPECT_STREQ(app_state.game_name, "Racer");
+    EXPECT_TRUE(Cartridge::is_loaded());
+    EXPECT_EQ(Cartridge::digest, digest);
 }
 
 TEST_F(LoadGameTest, FailedLoadNamesThePreviousGameAgain) {

@@ -58,4 +58,22 @@ inline void claim_more_than_stored(const std::string& path, uint32_t extra) {
     write_all(path, z);
 }
 
+// Both CRC records of the one entry changed alike: the archive opens and inflates, and
+// only the CRC check can tell.
+inline void break_crc(const std::string& path) {
+    std::vector<uint8_t> z = read_all(path);
+    auto word = [&](size_t at) {
+        return z[at] | z[at + 1] << 8 | z[at + 2] << 16 | uint32_t(z[at + 3]) << 24;
+    };
+    int patched = 0;
+    for (size_t i = 0; i + 4 <= z.size(); ++i) {
+        size_t at = word(i) == 0x04034b50 ? i + 14 : word(i) == 0x02014b50 ? i + 16 : 0;
+        if (!at) continue;
+        z[at] ^= 0x01;
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    write_all(path, z);
+}
+
 }  // namespace test_files
