@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "core/Archive.h"
 #include "core/Maria.h"
 #include "core/Region.h"
 #include "host/buttons.h"
@@ -427,17 +428,13 @@ bool load_png_into_surface(SDL_Surface* surface, const char* path) {
 
 bool save_surface_png(SDL_Surface* surface, const char* path) {
     if (!drawable(surface) || !path) return false;
-    // Written beside the target and renamed when complete, so a failed write keeps the old file.
-    const std::string temp = std::string(path) + ".tmp";
-    const char* temp_path = temp.c_str();
     std::vector<png_byte> row(size_t(surface->w) * 3);
-    FILE* file = std::fopen(temp_path, "wb");
-    if (!file) return false;
-    bool ok = write_png(surface, file, row.data());
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temp_path, path) == 0;
-    if (!ok) std::remove(temp_path);
-    return ok;
+    return Archive::replace_file(path, [&](const std::string& temporary) {
+        FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (!file) return false;
+        const bool ok = write_png(surface, file, row.data());
+        return std::fclose(file) == 0 && ok;
+    });
 }
 
 bool save_thumbnail_png(SDL_Surface* thumbnail, const char* path) {

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "core/Archive.h"
 
 // One line of at most size - 1 characters, ended at the first line feed and the
 // first carriage return. The rest of a longer line is dropped, so its tail is
@@ -34,23 +37,20 @@ inline int decimal_value(const char* text) {
     return int(value);
 }
 
-// Writes through "<path>.tmp" and renames it over path only once every write, the
-// flush and the close succeeded; otherwise the temporary is removed and the old
-// file stays as it was. write(FILE*) returns false when it failed. 0 on success, 1 on failure.
+// Writes through "<path>.tmp" and puts it in the place of path only once every write,
+// the flush, the close and the sync succeeded; otherwise the temporary is removed and
+// the old file stays as it was. write(FILE*) returns false when it failed. 0 on success,
+// 1 on failure.
 template <typename Writer>
 int replace_file(const char* path, const char* mode, Writer write) {
-    char temporary[4096 + 8];
-    const int n = std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    if (n < 0 || size_t(n) >= sizeof temporary) return 1;
-    FILE* file = std::fopen(temporary, mode);
-    if (!file) return 1;
-    bool ok = write(file);
-    ok = !std::ferror(file) && ok;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary, path) != 0) {
-        std::remove(temporary);
-        return 1;
-    }
-    return 0;
+    if (!path) return 1;
+    const bool replaced = Archive::replace_file(path, [&](const std::string& temporary) {
+        FILE* file = std::fopen(temporary.c_str(), mode);
+        if (!file) return false;
+        bool ok = write(file);
+        ok = !std::ferror(file) && ok;
+        ok = std::fflush(file) == 0 && ok;
+        return std::fclose(file) == 0 && ok;
+    });
+    return replaced ? 0 : 1;
 }

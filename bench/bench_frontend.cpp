@@ -1,20 +1,26 @@
 // The front end's work per emulated frame, apart from the core: converting the
 // frame to screen pixels and presenting it, and turning the chips' samples into
 // device samples. SDL runs on its dummy drivers, so nothing waits on hardware.
+// Besides, one slot save (state and picture, each synced to the disk with its
+// folder), into ./bench_save/ of the working directory: run it where the disk is.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "app/app_state.h"
 #include "app/audio.h"
+#include "app/graphics.h"
 #include "app/screen.h"
 #include "core/Bios.h"
 #include "core/Cartridge.h"
 #include "core/Maria.h"
 #include "core/Zenthorix.h"
+#include "menus/slots.h"
 
 namespace {
 
@@ -70,7 +76,31 @@ void sound(benchmark::State& state) {
 
 }  // namespace
 
+void slot_save(benchmark::State& state) {
+    if (!start_sdl()) {
+        state.SkipWithError("SDL would not start");
+        return;
+    }
+    const SDL_PixelFormat* f = screen_surface->format;
+    auto surface = [f](int w, int h) {
+        return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    };
+    if (!work_surface) work_surface = surface(SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!app_state.save_slots[0].thumbnail) app_state.save_slots[0].thumbnail = surface(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
+    ::mkdir("bench_save", 0755);
+    ::mkdir("bench_save/save", 0755);
+    std::strcpy(app_state.home_dir, "bench_save");
+    select_game("bench");
+    for (auto _ : state) {
+        if (save_slot(0) != 0) {
+            state.SkipWithError("the slot could not be saved");
+            return;
+        }
+    }
+}
+
 BENCHMARK_CAPTURE(present, changed, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(present, unchanged, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(slot_save)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

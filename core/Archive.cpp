@@ -1,7 +1,9 @@
 #include "core/Archive.h"
 
+#include <fcntl.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+#include <unistd.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,48 +121,75 @@ bool compress(const std::string& filename, const std::string& entry_name, const 
         report("Data parameter is invalid.");
         return false;
     }
-    // Built beside the target and renamed over it only when complete, so a
-    // failure never costs the archive that was there before.
-    const std::string temporary = filename + ".tmp";
-    zipFile zip = zipOpen(temporary.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) {
-        report("Failed to create the zip file " + filename + ".");
-        return false;
-    }
-    zip_fileinfo info;
-    std::memset(&info, 0, sizeof info);
-    info.dosDate = 1;
-    int result = zipOpenNewFileInZip(zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                     nullptr, Z_DEFLATED, 9);
-    if (result != ZIP_OK) {
-        report("Failed to open a new file within the zip file " + filename + ".");
-        report_result(result);
-        zipClose(zip, "Failed to compress.");
+    // Built beside the target and put in its place only when complete, so a failure
+    // never costs the archive that was there before.
+    bool written = false;
+    const bool replaced = replace_file(filename, [&](const std::string& temporary) {
+        zipFile zip = zipOpen(temporary.c_str(), APPEND_STATUS_CREATE);
+        if (!zip) {
+            report("Failed to create the zip file " + filename + ".");
+            return false;
+        }
+        zip_fileinfo info;
+        std::memset(&info, 0, sizeof info);
+        info.dosDate = 1;
+        int result = zipOpenNewFileInZip(zip, entry_name.c_str(), &info, nullptr, 0, nullptr, 0,
+                                         nullptr, Z_DEFLATED, 9);
+        if (result != ZIP_OK) {
+            report("Failed to open a new file within the zip file " + filename + ".");
+            report_result(result);
+            zipClose(zip, "Failed to compress.");
+            return false;
+        }
+        result = zipWriteInFileInZip(zip, data, size);
+        if (result != ZIP_OK) {
+            report("Failed to write data to the zip file " + filename + ".");
+            zipCloseFileInZip(zip);
+            zipClose(zip, "Failed to compress.");
+            return false;
+        }
+        // The entry's sizes and the central directory are written by these two.
+        result = zipCloseFileInZip(zip);
+        const int closed = zipClose(zip, "Comment");
+        if (result != ZIP_OK || closed != ZIP_OK) {
+            report("Failed to write data to the zip file " + filename + ".");
+            return false;
+        }
+        written = true;
+        return true;
+    });
+    if (!replaced && written) report("Failed to create the zip file " + filename + ".");
+    return replaced;
+}
+
+namespace {
+
+// Flushes a file's data, or a folder's entries, to the card.
+bool sync_path(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
+    if (path.empty()) return false;
+    const std::string temporary = path + ".tmp";
+    // The data must be on the card before the name points at it: a folder written first
+    // would leave a name for blocks never filled.
+    if (!write(temporary) || !sync_path(temporary, 0) || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }
-    result = zipWriteInFileInZip(zip, data, size);
-    if (result != ZIP_OK) {
-        report("Failed to write data to the zip file " + filename + ".");
-        zipCloseFileInZip(zip);
-        zipClose(zip, "Failed to compress.");
-        std::remove(temporary.c_str());
-        return false;
-    }
-    // The entry's sizes and the central directory are written by these two.
-    result = zipCloseFileInZip(zip);
-    int closed = zipClose(zip, "Comment");
-    if (result != ZIP_OK || closed != ZIP_OK) {
-        report("Failed to write data to the zip file " + filename + ".");
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), filename.c_str()) != 0) {
-        report("Failed to create the zip file " + filename + ".");
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return sync_path(folder_of(path), O_DIRECTORY);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
-// The first entry of a zip archive, one-entry archives, and whole-file reads.
+// The first entry of a zip archive, one-entry archives, and whole-file reads; and the
+// one way every file of the program is replaced.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Archive {
@@ -36,5 +38,11 @@ struct WholeFile {
 // FIFOs or devices. A plain file that ends early without an error is OK with the
 // shorter size; callers that need every byte compare size with expected.
 ReadStatus read_whole(const std::string& path, uint32_t max_size, WholeFile& file);
+
+// Replaces the file at path with the one write(temporary) makes at path + ".tmp": the
+// temporary is synced to the card, renamed over path, and the folder synced, so that a
+// power cut leaves the old file or the whole new one. When write, a sync or the rename
+// fails, the temporary goes, the old file stays and the result is false.
+bool replace_file(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
 
 }  // namespace Archive

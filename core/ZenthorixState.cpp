@@ -186,23 +186,21 @@ uint32_t largest_state() {
 
 void report(const std::string& message) { Logger::error(message, MODULE); }
 
-// Written beside the old state and renamed over it only once complete, so a
+// Written beside the old state and put in its place only once complete, so a
 // failed save never costs the state it was meant to replace.
 bool write_plain(const std::string& path, const uint8_t* image, uint32_t n) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        report("Failed to open the file " + path + " for writing.");
-        return false;
-    }
-    size_t written = std::fwrite(image, 1, n, file);
-    bool complete = std::fclose(file) == 0 && written == n;
-    if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        report("Failed to write the save state data to the file " + path + ".");
-        return false;
-    }
-    return true;
+    bool opened = false;
+    const bool replaced = Archive::replace_file(path, [&](const std::string& temporary) {
+        FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (!file) return false;
+        opened = true;
+        const size_t written = std::fwrite(image, 1, n, file);
+        return std::fclose(file) == 0 && written == n;
+    });
+    if (replaced) return true;
+    report(opened ? "Failed to write the save state data to the file " + path + "."
+                  : "Failed to open the file " + path + " for writing.");
+    return false;
 }
 
 bool old_size(uint32_t n) { return n == STATE_SIZE || n == STATE_SIZE_WITH_RAM; }

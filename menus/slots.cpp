@@ -66,21 +66,8 @@ void scan_comment() {
     app_state.comment_present = game_file(path, sizeof path, "txt", "txt") && file_exists(path);
 }
 
-// The picture goes to a temporary beside the old one and replaces it only when complete.
-bool write_slot_picture(SaveSlot& slot, const char* picture) {
-    char temporary[PATH_LENGTH + 8];
-    int length = std::snprintf(temporary, sizeof temporary, "%s.tmp", picture);
-    if (length < 0 || length >= int(sizeof temporary)) return false;
-    if (!save_thumbnail_png(slot.thumbnail, temporary)) {
-        std::remove(temporary);
-        return false;
-    }
-    if (std::rename(temporary, picture) != 0) {
-        std::remove(temporary);
-        return false;
-    }
-    return true;
-}
+// The picture replaces the old one only when complete (the PNG writer sees to that).
+bool write_slot_picture(SaveSlot& slot, const char* picture) { return save_thumbnail_png(slot.thumbnail, picture); }
 
 }  // namespace
 

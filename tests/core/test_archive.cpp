@@ -267,6 +267,8 @@ TEST_F(ArchiveTest, WholeFileReads) {
         EXPECT_EQ(file.size, c.size);
         EXPECT_EQ(file.expected, c.size);
         EXPECT_TRUE(std::equal(file.bytes, file.bytes + file.size, bytes.begin()));
+    }
+}
 
 // The first entry's bytes are what was written or a failure: a CRC that fails is
 // refused with its result code, and so is every single flipped bit that changes them.
