@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/text_file.h"
 #include "core/Archive.h"
 #include "core/Maria.h"
 #include "core/Region.h"
@@ -84,7 +85,7 @@ uint16_t background_pixel_slow(SDL_Surface* image, int x, int y) {
 // picture copied in while the program runs still appears.
 void load_background(Background& bg, const char* path) {
     if (bg.image) return;
-    bg.image = IMG_Load(path);
+    bg.image = load_image(path);
     if (!bg.image) return;
     bg.pixels.assign(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, 0);
     if (SDL_MUSTLOCK(bg.image)) SDL_LockSurface(bg.image);
@@ -417,7 +418,7 @@ uint8_t latin1_from_utf8(uint8_t lead, uint8_t next) {
 
 bool load_png_into_surface(SDL_Surface* surface, const char* path) {
     if (!drawable(surface) || !path) return false;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = open_regular_file(path, PICTURE_FILE_MAX);
     if (!file) return false;
     png_byte signature[8];
     bool ok = std::fread(signature, 1, sizeof signature, file) == sizeof signature &&

@@ -1,6 +1,11 @@
 #pragma once
-// What the front end's small text files share: reading a line, and replacing a
-// file only with a complete new one.
+// What the front end's files share: opening only regular files, reading a line, and
+// replacing a file only with a complete new one.
+#include <SDL/SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +13,47 @@
 #include <string>
 
 #include "core/Archive.h"
+
+// The largest files the readers take: far beyond any real one, small enough to read at once.
+constexpr long long TEXT_FILE_MAX = 1LL << 20;     // settings, key maps, joystick, cheats, help
+constexpr long long IMPORT_LIST_MAX = 16LL << 20;  // the shared cheat import list
+constexpr long long PICTURE_FILE_MAX = 8LL << 20;  // PNG pictures
+constexpr long long ANY_SIZE = LLONG_MAX;          // a reader that stops by itself
+
+// Whether path names a regular file (a FIFO, a device or a folder is none), without
+// opening it.
+inline bool is_regular_file(const char* path) {
+    struct stat status;
+    return path && ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// path opened for reading, or null unless it is a regular file of at most max_size bytes.
+// The open never waits: on a FIFO a plain open blocks until a writer comes, for ever.
+inline FILE* open_regular_file(const char* path, long long max_size) {
+    if (!path) return nullptr;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status;
+    const int flags = ::fcntl(fd, F_GETFL);
+    FILE* file = nullptr;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= max_size && flags >= 0 &&
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+// A picture file (PNG) as a new surface, or null; only a regular file is opened.
+inline SDL_Surface* load_image(const char* path) {
+    FILE* file = open_regular_file(path, PICTURE_FILE_MAX);
+    if (!file) return nullptr;
+    SDL_RWops* source = SDL_RWFromFP(file, 1);
+    if (!source) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return IMG_Load_RW(source, 1);
+}
 
 // One line of at most size - 1 characters, ended at the first line feed and the
 // first carriage return. The rest of a longer line is dropped, so its tail is

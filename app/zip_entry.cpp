@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/text_file.h"
+
 namespace {
 
 constexpr size_t EXTENSIONS_SIZE = 256;
@@ -91,12 +93,13 @@ const char* zip_find_entry(char* path, size_t path_capacity, const char* extensi
         if (*c == '.') *c = '\0';
     }
 
-    unzFile zip = unzOpen(path);
+    // minizip's own open would wait for ever on a FIFO.
+    unzFile zip = is_regular_file(path) ? unzOpen(path) : nullptr;
     if (!zip) {
         size_t length = strnlen(path, path_capacity);
         if (length + ZIP_SUFFIX_LENGTH >= path_capacity) return nullptr;
         std::memcpy(path + length, ZIP_SUFFIX, sizeof ZIP_SUFFIX);
-        zip = unzOpen(path);
+        zip = is_regular_file(path) ? unzOpen(path) : nullptr;
         if (!zip) return nullptr;
     }
     unz_global_info global;
@@ -123,10 +126,10 @@ const char* zip_find_entry(char* path, size_t path_capacity, const char* extensi
 uint8_t* zip_read_entry(const char* path, const char* entry_name, int32_t* size) {
     if (size) *size = 0;
     if (!path || !entry_name) return nullptr;
-    unzFile zip = unzOpen(path);
+    unzFile zip = is_regular_file(path) ? unzOpen(path) : nullptr;
     if (!zip) {
         std::string longer = std::string(path) + ZIP_SUFFIX;
-        zip = unzOpen(longer.c_str());
+        zip = is_regular_file(longer.c_str()) ? unzOpen(longer.c_str()) : nullptr;
         if (!zip) return nullptr;
     }
     uint8_t* result = nullptr;

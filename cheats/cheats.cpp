@@ -107,7 +107,7 @@ int read_cheat_file(const char* path) {
     if (::stat(path, &status) != 0) return (errno == ENOENT || errno == ENOTDIR) ? 0 : 1;
     // A folder opens for reading on Linux but yields nothing: it is no cheat file.
     if (!S_ISREG(status.st_mode)) return 1;
-    FILE* file = std::fopen(path, "r");
+    FILE* file = open_regular_file(path, TEXT_FILE_MAX);
     if (!file) return 1;
     // Read into a copy, so a read that fails half-way leaves the list empty.
     CheatEntry read[CHEAT_COUNT] = {};
@@ -179,7 +179,7 @@ void load_import_lines() {
     struct stat status;
     FILE* file = nullptr;
     if (import_list_path(path) && ::stat(path, &status) == 0 && S_ISREG(status.st_mode))
-        file = std::fopen(path, "r");
+        file = open_regular_file(path, IMPORT_LIST_MAX);
     if (!file) {
         // Shown in place of the list, and the file is not looked for again this run.
         import_lines[0] = strdup(NO_IMPORT_FILE);

@@ -383,7 +383,8 @@ void editor_clear(const char* path) {
 int editor_load_file(const char* path) {
     editor_clear(path);
     if (!path_fits(path)) return 1;
-    FILE* file = std::fopen(path, "rb");
+    // The line table bounds what is read.
+    FILE* file = open_regular_file(path, ANY_SIZE);
     if (!file) return 1;
     EditorBuffer& d = doc();
     d.lines.clear();  // editor_clear left one absent line: nothing to free

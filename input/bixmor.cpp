@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "app/text_file.h"
+
 namespace {
 
 enum Picture { FULL, FADED, SELECTED };
@@ -51,7 +53,7 @@ bool bixmor_load_pictures(const char* folder) {
         for (int p = 0; p < 3; ++p) {
             char path[4096];
             std::snprintf(path, sizeof path, "%s%s", folder, BIXMOR_SKIN_FILES[l][p]);
-            pictures[l][p] = IMG_Load(path);
+            pictures[l][p] = load_image(path);
             if (!pictures[l][p]) {
                 free_pictures();
                 return false;

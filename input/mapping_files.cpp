@@ -81,7 +81,7 @@ int write_key_map_file(const char* path) {
 }
 
 int read_key_map_file(const char* path) {
-    FILE* f = std::fopen(path, "r");
+    FILE* f = open_regular_file(path, TEXT_FILE_MAX);
     if (!f) {
         left_shift = right_shift = 0;
         return 1;
@@ -111,7 +111,7 @@ int write_joystick_file(const char* path) {
 }
 
 int read_joystick_file(const char* path) {
-    FILE* f = std::fopen(path, "r");
+    FILE* f = open_regular_file(path, TEXT_FILE_MAX);
     if (!f) return 1;
     // Period and button feed the auto-fire arithmetic, so they are kept in their ranges.
     read_settings(f, [](const char* name, int value) {

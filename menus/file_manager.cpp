@@ -14,6 +14,7 @@
 #include "app/app_state.h"
 #include "app/graphics.h"
 #include "app/services.h"
+#include "app/text_file.h"
 #include "cheats/cheats.h"
 #include "input/bixmor.h"
 #include "input/mapping_files.h"
@@ -350,7 +351,7 @@ void browser_comment_line(const char* entry_name, char* out, int size) {
     for (const IndexEntry& e : comment_index) {
         if (e.key != key) continue;
         char path[2 * PATH_LENGTH + 8];
-        FILE* file = home_path(path, sizeof path, "txt/%s", e.file.c_str()) ? std::fopen(path, "r") : nullptr;
+        FILE* file = home_path(path, sizeof path, "txt/%s", e.file.c_str()) ? open_regular_file(path, ANY_SIZE) : nullptr;
         if (!file) return;
         char line[COMMENT_LINE_CHARS + 1];
         if (std::fgets(line, sizeof line, file)) {

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/listing.h"
+#include "app/text_file.h"
 #include "app/zip_entry.h"
 #include "cheats/cheats.h"
 #include "core/Bridge.h"
@@ -59,7 +60,8 @@ int load_game(const char* path, bool from_zip) {
             std::free(bytes);
         }
     } else {
-        result = bridge_load_cartridge(file);
+        // A FIFO or a device under a cartridge's name would hold the loader for ever.
+        result = is_regular_file(file) ? bridge_load_cartridge(file) : 1;
     }
     if (result != 0) {
         select_game(previous_game);

@@ -28,7 +28,7 @@ bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_
 void load_help_file(const char* path) {
     help_top = 0;
     help_lines.clear();
-    FILE* file = path ? std::fopen(path, "r") : nullptr;
+    FILE* file = open_regular_file(path, TEXT_FILE_MAX);
     if (!file) {
         help_lines.emplace_back("no help file found !");
         help_line_count = 1;

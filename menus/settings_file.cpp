@@ -92,7 +92,7 @@ int read_settings_file(const char* path) {
     if (::stat(path, &status) != 0) return (errno == ENOENT || errno == ENOTDIR) ? 0 : 1;
     // A folder or device under the name is no settings file, even though it opens.
     if (!S_ISREG(status.st_mode)) return 1;
-    FILE* file = std::fopen(path, "r");
+    FILE* file = open_regular_file(path, TEXT_FILE_MAX);
     if (!file) return 1;
     // Parsed into a copy so that a read that fails half-way changes nothing.
     Settings s = current_settings();
