@@ -280,7 +280,9 @@ void run_editor(const char* path) {
             read_buttons(reading);
             poll = editor_poll(last_buttons, last_time, reading);
             if (poll != EditorPoll::WAIT) break;
-            SDL_Delay(1);  // a held button repeats at 150 ms: no need to spin the handheld's CPU
+            // Nothing changes on screen until a button does or 150 ms pass: no need to
+            // spin the handheld's CPU.
+            SDL_Delay(10);
         }
         last_time = reading.time_us;
         if (poll == EditorPoll::IDLE) {

@@ -17,7 +17,6 @@ constexpr KeyCode KEY_CODES[] = {
 // Bit n of the mask is the button whose Linux code is BUTTON_CODES[n].
 constexpr int BUTTON_CODES[] = {103, 106, 108, 105, 57, 29, 56, 42, 1, 28, 15, 14};
 
-uint32_t held_mask = 0;
 uint32_t last_time_us = 0;
 
 }  // namespace
@@ -38,19 +37,24 @@ uint32_t button_for_key_code(int code) {
 }
 
 bool read_host_buttons(HostButtons& out) {
-    out.buttons = 0;
-    out.time_us = 0;
-    last_time_us = uint32_t(SDL_GetTicks()) * 1000u;
+    // Every waiting event is taken, so SDL's queue (128 events) never fills and drops
+    // releases; the buttons held are the keyboard's own state, which SDL keeps right
+    // even for events it had to drop. A button pressed and let go since the last
+    // reading is still seen in this one, so no tap is lost between two readings.
+    uint32_t tapped = 0;
     SDL_Event event;
-    if (SDL_PollEvent(&event)) {
+    while (SDL_PollEvent(&event)) {
         if (event.type == SDL_KEYDOWN)
-            held_mask |= button_for_key_code(linux_key_code(event.key.keysym));
-        else if (event.type == SDL_KEYUP)
-            held_mask &= ~button_for_key_code(linux_key_code(event.key.keysym));
+            tapped |= button_for_key_code(linux_key_code(event.key.keysym));
         else if (event.type == SDL_QUIT && host_quit_handler)
             host_quit_handler(0);
     }
-    out.buttons = held_mask;
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    uint32_t held = 0;
+    for (const KeyCode& k : KEY_CODES)
+        if (keys[k.sym]) held |= button_for_key_code(k.code);
+    last_time_us = uint32_t(SDL_GetTicks()) * 1000u;
+    out.buttons = held | tapped;
     out.time_us = last_time_us;
     return out.buttons != 0;
 }
@@ -62,7 +66,7 @@ bool wait_host_button(HostButtons& out) {
 
 void wait_host_release() {
     HostButtons b;
-    do {
-        read_host_buttons(b);
-    } while (b.buttons != 0);
+    // Polled every 10 ms: the keys can't change faster than a hand, and a tight loop
+    // would hold a core at full load for as long as a button is down.
+    while (read_host_buttons(b)) SDL_Delay(10);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/graphics.h"
+#include "app/services.h"
 #include "editor/comment_editor.h"
 #include "editor/editor.h"
 #include "editor_support.h"
@@ -17,39 +18,30 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The handheld's buttons as the desktop keys that stand for them.
-SDLKey key_for(uint32_t button) {
-    switch (button) {
-    case BUTTON_UP: return SDLK_UP;
-    case BUTTON_RIGHT: return SDLK_RIGHT;
-    case BUTTON_DOWN: return SDLK_DOWN;
-    case BUTTON_LEFT: return SDLK_LEFT;
-    case BUTTON_X: return SDLK_SPACE;
-    case BUTTON_A: return SDLK_LCTRL;
-    case BUTTON_B: return SDLK_LALT;
-    case BUTTON_Y: return SDLK_LSHIFT;
-    case BUTTON_SELECT: return SDLK_ESCAPE;
-    case BUTTON_START: return SDLK_RETURN;
-    case BUTTON_LTRIGGER: return SDLK_TAB;
-    default: return SDLK_BACKSPACE;
-    }
+// What the editor loop reads: one reading per step of the script, 200 ms apart so each
+// acts; past its end the last buttons stay held, or, when none are, SELECT leaves.
+struct Script {
+    std::vector<uint32_t> readings;
+    size_t next = 0;
+    uint32_t held = 0;
+    uint32_t time = 0;
+} script;
+
+bool scripted_buttons(HostButtons& out) {
+    script.time += 200000;
+    out.time_us = script.time;
+    if (script.next < script.readings.size()) out.buttons = script.readings[script.next++];
+    else out.buttons = script.held ? script.held : uint32_t(BUTTON_SELECT);
+    return out.buttons != 0;
 }
 
 void push_key(uint32_t button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key_for(button);
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
+    script.held = down ? script.held | button : script.held & ~button;
+    script.readings.push_back(script.held);
 }
 
-// A harmless first event, so the editor's wait for released buttons doesn't eat a press.
-void push_nothing() {
-    SDL_Event e{};
-    e.type = SDL_USEREVENT;
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
-}
+// A reading with nothing changed.
+void push_nothing() { script.readings.push_back(script.held); }
 
 void push_press(uint32_t button) {
     push_key(button, true);
@@ -63,6 +55,7 @@ void drain_events() {
     }
     read_host_buttons(b);
     ASSERT_EQ(b.buttons, 0u) << "a test left a button held";
+    script = Script{};
 }
 
 EditorOutcome act(uint32_t buttons) { return editor_act(HostButtons{buttons, 0}); }
@@ -90,6 +83,11 @@ protected:
         EditorTest::SetUp();
         drain_events();
         bixmor_reset_state();
+        button_source = scripted_buttons;
+    }
+    void TearDown() override {
+        button_source = read_host_buttons;
+        EditorTest::TearDown();
     }
     // Opens a document file in the editor, cursor at (line, column).
     std::string open(const std::string& bytes, int line = 0, int column = 0) {

@@ -22,13 +22,16 @@ const KeyCase KEYS[] = {
     {SDLK_TAB, 15, BUTTON_LTRIGGER},   {SDLK_BACKSPACE, 14, BUTTON_RTRIGGER},
 };
 
-void push_key(SDLKey sym, bool down) {
+// A key going down or up as SDL sees it: the keyboard state changes, and the event
+// is queued, unless the queue is full and SDL drops it. Returns whether it was queued.
+bool push_key(SDLKey sym, bool down) {
+    SDL_GetKeyState(nullptr)[sym] = down;
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.type = e.type;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = sym;
-    ASSERT_EQ(SDL_PushEvent(&e), 0);
+    return SDL_PushEvent(&e) == 0;
 }
 
 int pending_events() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_ALLEVENTS); }
@@ -52,6 +55,7 @@ protected:
     void SetUp() override {
         drain();
         for (const KeyCase& k : KEYS) push_key(k.sym, false);
+        drain();
         ASSERT_EQ(drain().buttons, 0u);
     }
 };
@@ -73,17 +77,44 @@ TEST(HostKeyTable, OtherKeysAndCodesGiveNoButton) {
     for (int code : {0, 2, 30, 100, 104, 107, 109, 200, -1}) EXPECT_EQ(button_for_key_code(code), 0u) << code;
 }
 
-TEST_F(HostButtonsTest, MaskFollowsPressesAndReleases) {
+TEST_F(HostButtonsTest, ButtonsAreTheKeysHeldAndTapsAreSeenOnce) {
     push_key(SDLK_LCTRL, true);   // A
     push_key(SDLK_LALT, true);    // B
     push_key(SDLK_LCTRL, false);  // A up
     HostButtons b{};
+    // One reading takes every event; A, pressed and let go since the last one, is in it.
     EXPECT_TRUE(read_host_buttons(b));
-    EXPECT_EQ(b.buttons, uint32_t(BUTTON_A));
-    read_host_buttons(b);
     EXPECT_EQ(b.buttons, uint32_t(BUTTON_A | BUTTON_B));
+    EXPECT_EQ(pending_events(), 0);
     EXPECT_TRUE(read_host_buttons(b));
     EXPECT_EQ(b.buttons, 0x0040u);
+    push_key(SDLK_LALT, false);
+    EXPECT_FALSE(read_host_buttons(b));
+}
+
+// A storm of key events overflows SDL's queue, which then drops events, releases among
+// them; the buttons must still be the keys that are down, and SELECT be seen at once.
+TEST_F(HostButtonsTest, KeyStormLeavesNothingHeld) {
+    const SDLKey keys[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_LCTRL, SDLK_LALT, SDLK_LSHIFT, SDLK_SPACE};
+    int dropped = 0;
+    for (int round = 0; round < 400; ++round) {
+        for (SDLKey k : keys) dropped += !push_key(k, true);
+        for (SDLKey k : keys) dropped += !push_key(k, false);
+    }
+    ASSERT_GT(dropped, 0) << "the queue must overflow for the test to mean anything";
+    push_key(SDLK_LSHIFT, true);  // Y stays down after the storm
+    HostButtons b{};
+    read_host_buttons(b);  // may still show the storm's taps
+    EXPECT_EQ(pending_events(), 0);
+    read_host_buttons(b);
+    EXPECT_EQ(b.buttons, uint32_t(BUTTON_Y));
+    push_key(SDLK_LSHIFT, false);
+    push_key(SDLK_ESCAPE, true);
+    read_host_buttons(b);
+    EXPECT_EQ(b.buttons, uint32_t(BUTTON_SELECT));
+    push_key(SDLK_ESCAPE, false);
+    wait_host_release();
+    EXPECT_FALSE(read_host_buttons(b));
 }
 
 TEST_F(HostButtonsTest, UnseenReleasesAndUnknownKeysLeaveTheMask) {
