@@ -5,6 +5,7 @@
 // message or is left out; the program keeps answering, and no file it found is
 // changed, added or removed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -318,8 +319,8 @@ std::string padded(std::string text, size_t width) {
     return text;
 }
 
-// A press and release in one go: the program reads its queue one event at a
-// time, so it sees the press however short it was, and a held key never repeats.
+// A press and release in one go: the program sees a press made and let go between
+// two of its readings, however short it was, and a held key never repeats.
 void tap(Session& s, const std::string& key, int after_ms = 350) {
     s.xdotool("key " + key);
     e2e::pause_ms(after_ms);
@@ -731,4 +732,55 @@ TEST(Hostile, SettingsKeyMapJoystickAndCheatFilesPickedInTheirMenus) {
     ASSERT_TRUE(reopen_main_menu(s, 13));
     EXPECT_TRUE(exit_program(s));
     EXPECT_EQ(differences(before, snapshot(s.dir())), "");
+}
+
+// 400 rounds of eight keys with no delay overflow SDL's event queue, which then drops
+// key releases: afterwards no button may stay held, SELECT opens the menu within a
+// second, and in the menu a storm of DOWN leaves a cursor that stands still.
+TEST(Hostile, KeyStormLeavesNoButtonHeld) {
+    Session s;
+    ASSERT_TRUE(start_to_menu(s));
+    constexpr int ROW_BACK_TO_GAME = 13;
+    ASSERT_TRUE(goto_main_row(s, ROW_BACK_TO_GAME));
+    tap(s, "Alt_L", 800);
+    Picture p;
+    ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return main_menu_row(q) < 0 && smiley_x(q) >= 0; }));
+
+    std::string storm = "key --delay 0";
+    for (int round = 0; round < 400; ++round) storm += " Up Down Left Right Control_L Alt_L Shift_L space";
+    s.xdotool(storm);
+    tap(s, "Escape", 0);
+    EXPECT_TRUE(wait_for(s, p, [](const Picture& q) { return main_menu_row(q) >= 0; }, 1000))
+        << "SELECT did not open the menu within a second";
+    ASSERT_FALSE(s.finished());
+
+    std::string downs = "key --delay 0";
+    for (int i = 0; i < 200; ++i) downs += " Down";
+    s.xdotool(downs);
+    e2e::pause_ms(1000);
+    ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return main_menu_row(q) >= 0; }));
+    const int row = main_menu_row(p);
+    e2e::pause_ms(1000);
+    ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return main_menu_row(q) >= 0; }));
+    EXPECT_EQ(main_menu_row(p), row) << "the cursor still moves: a DOWN is held";
+    EXPECT_TRUE(exit_program(s));
+}
+
+// The browser shows the picture of a game's first slot under its cursor; a FIFO in that
+// place is no picture, and the browser goes on.
+TEST(Hostile, FifoAsASlotPictureDoesNotStopTheBrowser) {
+    Session s;
+    const std::string cart = file_bytes(s.path("default.a78"));
+    write_file(s.path("roms/Alpha.a78"), cart);
+    write_file(s.path("roms/Beta.a78"), cart);
+    write_file(s.path("save/sav_Alpha_0.sta"), "state");
+    ASSERT_EQ(mkfifo(s.path("save/sav_Alpha_0.png").c_str(), 0644), 0);
+    ASSERT_TRUE(start_to_menu(s));
+    tap(s, "Control_L");
+    ASSERT_TRUE(goto_entry(s, 1, "Alpha.a78"));
+    ASSERT_TRUE(goto_entry(s, 2, "Beta.a78"));
+    tap(s, "Control_L", 100);
+    EXPECT_EQ(wait_status(s, 90, 110, 10000), LOADED);
+    ASSERT_TRUE(reopen_main_menu(s, ROW_LOAD_ROM));
+    EXPECT_TRUE(exit_program(s));
 }
