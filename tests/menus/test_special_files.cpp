@@ -15,14 +15,15 @@
 #include "app/app_state.h"
 #include "app/graphics.h"
 #include "app/screen.h"
+#include "app/text_file.h"
 #include "app/zip_entry.h"
 #include "cheats/cheats.h"
 #include "core/Bridge.h"
 #include "editor/editor_buffer.h"
 #include "input/mapping_files.h"
-#include "menus/file_manager.h"
+#include "menus/game_loader.h"
 #include "menus/help_viewer.h"
-#include "menus/settings.h"
+#include "menus/settings_file.h"
 #include "menus/slots.h"
 
 namespace fs = std::filesystem;
@@ -59,9 +60,11 @@ protected:
     // Puts a FIFO, a link to /dev/zero, or a regular file of `oversize` bytes at path.
     void make(const fs::path& path, int kind, long oversize = 0) {
         fs::remove(path);
-        if (kind == 0) ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-        if (kind == 1) fs::create_symlink("/dev/zero", path);
-        if (kind == 2) {
+        if (kind == 0) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else if (kind == 1) {
+            fs::create_symlink("/dev/zero", path);
+        } else {
             std::ofstream out(path, std::ios::binary);
             const std::string line = "a=1\n";
             for (long n = 0; n < oversize; n += long(line.size())) out << line;
