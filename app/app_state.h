@@ -18,6 +18,9 @@ struct SaveSlot {
     uint8_t used;
     uint8_t thumbnail_loaded;
     uint32_t saved_time;
+    // The digest of the cartridge the state was saved from ("" when unknown): slots are
+    // named after the file, so two games of one name share them.
+    char digest[33];
 };
 
 struct CheatEntry {

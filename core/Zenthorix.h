@@ -44,5 +44,7 @@ void close();
 bool save_state(const std::string& filename, bool compress);
 bool load_state(const std::string& filename);
 uint32_t state_size();  // of a state saved now, for the loaded cartridge
+// The digest of the cartridge a state file was saved from; empty when it is no state.
+std::string state_digest(const std::string& filename);
 
 }  // namespace Zenthorix

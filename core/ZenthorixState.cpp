@@ -343,6 +343,16 @@ bool save_state(const std::string& path, bool compress) {
 
 // Every check comes before the reset: a state that will not load must not cost
 // the game that is running.
+std::string state_digest(const std::string& path) {
+    Archive::WholeFile file;
+    if (path.empty() || Archive::read_whole(path, largest_state(), file) != Archive::ReadStatus::OK ||
+        file.size != file.expected || file.size < SIGNATURE_SIZE || std::memcmp(file.bytes, SIGNATURE, SIGNATURE_SIZE) != 0)
+        return {};
+    if (is_current_layout(file)) return saved_digest(file.bytes + VERSION_DIGEST_OFFSET);
+    if (file.size < OLD_DIGEST_OFFSET + DIGEST_SIZE) return {};
+    return saved_digest(file.bytes + OLD_DIGEST_OFFSET);
+}
+
 bool load_state(const std::string& path) {
     if (path.empty()) {
         report("Filename is invalid.");

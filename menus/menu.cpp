@@ -55,6 +55,18 @@ int return_to_game() {
     return 1;
 }
 
+// Asked before a save replaces another game's state: B says yes, any other button no.
+bool confirm_overwrite() {
+    draw_main_menu();
+    draw_text(MESSAGE_X, MESSAGE_Y, "press B to overwrite !", menu_colour(COLOUR_FAILURE));
+    flip_screen();
+    wait_host_release();
+    HostButtons b;
+    while (!read_buttons(b)) SDL_Delay(10);
+    wait_host_release();
+    return b.buttons & BUTTON_B;
+}
+
 MenuResult row_action(int row, int direction) {
     switch (row) {
     case ROW_SCREENSHOT:
@@ -75,13 +87,17 @@ MenuResult row_action(int row, int direction) {
             show_status("Slot is empty !", COLOUR_NOTICE);
             return MENU_KEEP;
         }
-        if (row == ROW_LOAD_SLOT) {
+        if (row == ROW_LOAD_SLOT && slot_of_other_game(current_slot)) {
+            show_status("Slot of other game !", COLOUR_FAILURE);
+        } else if (row == ROW_LOAD_SLOT) {
             if (load_slot(current_slot) == 0) {
                 show_status("File loaded !", COLOUR_NOTICE);
                 return MENU_LEAVE;
             }
             show_status("Can't load file !", COLOUR_FAILURE);
         } else if (row == ROW_SAVE_SLOT) {
+            // Another game of the same name saved here: its state goes only when the user says so.
+            if (slot_of_other_game(current_slot) && !confirm_overwrite()) return MENU_FORGET;
             if (save_slot(current_slot) == 0) show_status("File saved !", COLOUR_NOTICE);
             else show_status("Can't save file !", COLOUR_FAILURE);
         } else {
@@ -151,7 +167,7 @@ void draw_main_menu() {
     }
     for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
         char text[40];
-        std::snprintf(text, sizeof text, "%s", app_state.save_slots[slot].used ? "- used" : "- empty");
+        std::snprintf(text, sizeof text, "%s", slot_label(slot));
         pad_with_spaces(text, 32);
         draw_text(100, 35 + 10 * slot, text,
                   menu_colour(slot == current_slot ? COLOUR_SLOT : COLOUR_ROW));

@@ -19,6 +19,8 @@ HostButtons menu_next(MenuStep& step, MenuWait wait) {
             continue;
         }
         if (menu_repeat_due(now, step.last, step.remembered)) break;
+        // Held, and the repeat not due yet: nothing changes on screen until it is.
+        SDL_Delay(10);
     }
     step.last = now;
     step.remembered = true;

@@ -10,6 +10,8 @@
 #include "app/graphics.h"
 #include "app/services.h"
 #include "core/Bridge.h"
+#include "core/Cartridge.h"
+#include "core/Zenthorix.h"
 
 int current_slot = 0;
 
@@ -44,6 +46,11 @@ void clear_slot(SaveSlot& slot) {
     slot.used = 0;
     slot.saved_time = 0;
     slot.thumbnail_loaded = 0;
+    slot.digest[0] = '\0';
+}
+
+void set_digest(SaveSlot& slot, const std::string& digest) {
+    std::snprintf(slot.digest, sizeof slot.digest, "%s", digest.c_str());
 }
 
 void scan_slot(int n) {
@@ -54,6 +61,7 @@ void scan_slot(int n) {
     if (!slot_file_path(state, n, ".sta") || !file_status(state, status)) return;
     slot.used = 1;
     slot.saved_time = uint32_t(status.st_mtime);
+    set_digest(slot, Zenthorix::state_digest(state));
     // A picture without its state file is never read.
     char picture[PATH_LENGTH];
     if (slot_file_path(picture, n, ".png") && file_exists(picture) &&
@@ -101,6 +109,7 @@ int save_slot(int n) {
     SaveSlot& slot = app_state.save_slots[n];
     slot.saved_time = uint32_t(status.st_mtime);
     slot.used = 1;
+    set_digest(slot, Cartridge::digest);
     slot.thumbnail_loaded = 0;
     if (write_slot_picture(slot, picture)) slot.thumbnail_loaded = 1;
     return 0;
@@ -120,4 +129,16 @@ int quick_load_slot() {
     return load_slot(current_slot);
 }
 
-int quick_save_slot() { return save_slot(current_slot); }
+// Not over another game's state: there is no one to ask while the game runs.
+int quick_save_slot() { return slot_of_other_game(current_slot) ? 1 : save_slot(current_slot); }
+
+const char* slot_label(int n) {
+    if (!valid_slot(n) || !app_state.save_slots[n].used) return "- empty";
+    return slot_of_other_game(n) ? "- other game" : "- used";
+}
+
+bool slot_of_other_game(int n) {
+    if (!valid_slot(n)) return false;
+    const SaveSlot& slot = app_state.save_slots[n];
+    return slot.used && slot.digest[0] && Cartridge::is_loaded() && Cartridge::digest != slot.digest;
+}

@@ -8,7 +8,12 @@ int load_slot(int n);                // 0 when the state was loaded
 int save_slot(int n);                // 0 when the state was written
 int delete_slot(int n);              // 0 when the state file was removed
 int quick_load_slot();               // -1 when the current slot is empty
-int quick_save_slot();
+int quick_save_slot();  // refused (1) over another game's state
+// The slot holds a state saved from another cartridge than the one running (two games
+// of the same file name share their slots).
+bool slot_of_other_game(int n);
+// What the slot list shows for slot n: "- empty", "- used" or "- other game".
+const char* slot_label(int n);
 
 // "<home>/save/sav_<game>_<n><extension>" into out (PATH_LENGTH bytes);
 // false when n is no slot or the path would not fit.

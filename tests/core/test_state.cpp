@@ -459,6 +459,19 @@ TEST_F(StateTest, RefusedStatesLeaveTheRunningGameAlone) {
     EXPECT_TRUE(Zenthorix::load_state(own));
 }
 
+TEST_F(StateTest, StateDigestNamesTheCartridgeItWasSavedFrom) {
+    start(ROM_ROM, 2);
+    const std::string zipped = dir + "/zipped.sta", plain = dir + "/plain.sta", junk = dir + "/junk.sta";
+    ASSERT_TRUE(Zenthorix::save_state(zipped, true));
+    ASSERT_TRUE(Zenthorix::save_state(plain, false));
+    write_all(junk, std::vector<uint8_t>(Zenthorix::STATE_SIZE, 'x'));
+    EXPECT_EQ(Zenthorix::state_digest(zipped), Cartridge::digest);
+    EXPECT_EQ(Zenthorix::state_digest(plain), Cartridge::digest);
+    EXPECT_EQ(Zenthorix::state_digest(junk), "") << "no signature";
+    EXPECT_EQ(Zenthorix::state_digest(dir + "/missing.sta"), "");
+    EXPECT_EQ(Zenthorix::state_digest(""), "");
+}
+
 TEST_F(StateTest, NoCartridgeNoLoad) {
     start(RAM_ROM, 1);
     const std::string path = dir + "/state.sta";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/app_state.h"
@@ -16,7 +17,9 @@
 #include "app/screen.h"
 #include "core/Bridge.h"
 #include "menus/menu.h"
+#include "menus/menu_kit.h"
 #include "menus/slots.h"
+#include "support/buttons.h"
 #include "support/screen.h"
 
 namespace fs = std::filesystem;
@@ -293,4 +296,50 @@ TEST_F(SlotTest, UnwritablePictureLeavesSlotUsedWithoutPicture) {
     EXPECT_FALSE(app_state.save_slots[1].thumbnail_loaded);
     EXPECT_TRUE(fs::is_directory(slot_file("Racer", 1, ".png")));
     EXPECT_TRUE(no_temporaries());
+}
+
+// roms/Game.a78 and roms/sub/Game.a78 are both the game "Game", so they share slot files.
+// A slot holding the other one's state says so, isn't loaded, and is saved over only
+// after the question.
+TEST_F(SlotTest, TwoGamesOfOneNameShareSlotsButNeverSilently) {
+    auto contents = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // The game is named before its image loads, as the file manager does it.
+    select_game("roms/Game");
+    ASSERT_TRUE(load_default_cartridge());
+    ASSERT_EQ(save_slot(0), 0);
+    EXPECT_STREQ(slot_label(0), "- used");
+    const std::string first = contents(slot_file("Game", 0, ".sta"));
+
+    select_game("roms/sub/Game");
+    ASSERT_EQ(bridge_load_cartridge(TEST_ROM_DIR "/state_rom.a78"), 0);
+    EXPECT_TRUE(app_state.save_slots[0].used);
+    EXPECT_TRUE(slot_of_other_game(0));
+    EXPECT_STREQ(slot_label(0), "- other game");
+    EXPECT_STREQ(slot_label(1), "- empty");
+    current_slot = 0;
+    EXPECT_EQ(quick_save_slot(), 1) << "no one to ask while the game runs";
+    EXPECT_EQ(contents(slot_file("Game", 0, ".sta")), first);
+
+    // In the main menu: loading it says whose it is; saving asks, and Y keeps it.
+    main_menu_cursor = 2;  // "Load Slot"
+    test_buttons::play({BUTTON_B, BUTTON_SELECT});
+    run_main_menu();
+    EXPECT_STREQ(last_menu_status.text, "Slot of other game !");
+    main_menu_cursor = 3;  // "Save Slot"
+    test_buttons::play({BUTTON_B, BUTTON_Y, BUTTON_SELECT});
+    run_main_menu();
+    EXPECT_EQ(contents(slot_file("Game", 0, ".sta")), first);
+    EXPECT_TRUE(slot_of_other_game(0));
+    // B says yes: the slot is this game's now.
+    test_buttons::play({BUTTON_B, BUTTON_B, BUTTON_SELECT});
+    run_main_menu();
+    test_buttons::stop();
+    EXPECT_STREQ(last_menu_status.text, "File saved !");
+    EXPECT_NE(contents(slot_file("Game", 0, ".sta")), first);
+    EXPECT_STREQ(slot_label(0), "- used");
+    select_game("roms/sub/Game");
+    EXPECT_FALSE(slot_of_other_game(0)) << "a rescan reads the new owner";
 }
