@@ -52,8 +52,7 @@ HostButtons read_buttons() {
 }
 
 void wait_release() {
-    while (read_buttons().buttons != 0) {
-    }
+    while (read_buttons().buttons != 0) SDL_Delay(10);  // a hand lets go in no less
 }
 
 void release_all_input() { app_state.input.fill(0); }
