@@ -347,12 +347,13 @@ bool goto_main_row(Session& s, int row) {
     return false;
 }
 
-enum Status { NO_STATUS, LOADED, FAILED };
-const char* const STATUS_NAMES[] = {"no message", "File loaded !", "Can't load file !"};
+enum Status { NO_STATUS, LOADED, FAILED, OTHER_GAME };
+const char* const STATUS_NAMES[] = {"no message", "File loaded !", "Can't load file !", "Slot of other game !"};
 
 Status status_at(const Picture& p, int x, int y) {
     if (read_text(p, x, y, 13, yellow) == "File loaded !") return LOADED;
     if (read_text(p, x, y, 17, red) == "Can't load file !") return FAILED;
+    if (read_text(p, x, y, 20, red) == "Slot of other game !") return OTHER_GAME;
     return NO_STATUS;
 }
 
@@ -414,18 +415,19 @@ TEST(Hostile, StatesPicturesHelpAndCommentOfTheDefaultGame) {
     ASSERT_EQ(thumb.width, 128);
 
     // Start-up read the hostile key map, joystick, settings and cheat files and
-    // scanned the five slots: every state file makes its slot used, no lying
-    // picture becomes a thumbnail.
+    // scanned the five slots: every state file makes its slot used (slot 1's state,
+    // of another cartridge, says so), no lying picture becomes a thumbnail.
     ASSERT_TRUE(start_to_menu(s));
     ASSERT_TRUE(goto_main_row(s, ROW_LOAD_SLOT));
     Picture p;
+    auto label = [](int slot) { return std::string(slot == 1 ? "- other game" : "- used"); };
     for (int slot = 0; slot < 5; ++slot) {
         ASSERT_TRUE(wait_for(s, p, [&](const Picture& q) {
-            return read_text(q, 100, 35 + 10 * slot, 6, pink) == "- used";
-        })) << "slot " << slot << ": " << read_text(p, 100, 35 + 10 * slot, 7, pink);
+            return read_text(q, 100, 35 + 10 * slot, int(label(slot).size()), pink) == label(slot);
+        })) << "slot " << slot << ": " << read_text(p, 100, 35 + 10 * slot, 12, pink);
         for (int other = 0; other < 5; ++other) {
             if (other == slot) continue;
-            EXPECT_EQ(read_text(p, 100, 35 + 10 * other, 6, ordinary), "- used") << other;
+            EXPECT_EQ(read_text(p, 100, 35 + 10 * other, int(label(other).size()), ordinary), label(other)) << other;
         }
         EXPECT_EQ(thumbnail_mismatches(p, thumb), 0) << "slot " << slot << " shows a hostile picture";
 
@@ -433,7 +435,8 @@ TEST(Hostile, StatesPicturesHelpAndCommentOfTheDefaultGame) {
         // and a wrong signature; slot 4 loads and returns to the game.
         tap(s, "Control_L", 100);
         const Status status = wait_status(s, 90, 110);
-        ASSERT_EQ(status, slot < 4 ? FAILED : LOADED) << "slot " << slot << ": " << STATUS_NAMES[status];
+        ASSERT_EQ(status, slot == 1 ? OTHER_GAME : slot < 4 ? FAILED : LOADED)
+            << "slot " << slot << ": " << STATUS_NAMES[status];
         ASSERT_FALSE(s.finished()) << "slot " << slot;
         if (slot < 4) tap(s, "Right");
     }
