@@ -139,8 +139,11 @@ int open_audio() {
     desired.channels = 1;
     desired.samples = REQUESTED_SAMPLES;
     desired.callback = audio_callback;
+    // An earlier call's message (the joysticks') must not pass for the device's.
+    SDL_ClearError();
     if (SDL_OpenAudio(&desired, &obtained) < 0) {
-        std::fprintf(stderr, "Couldn't open sound: %s\n", SDL_GetError());
+        const char* error = SDL_GetError();
+        std::fprintf(stderr, "Couldn't open sound: %s\n", error && *error ? error : "no audio device");
         device_open = false;
         device_rate = REQUESTED_RATE;
         ring_capacity = REQUESTED_SAMPLES * RING_BUFFERS;

@@ -2,6 +2,9 @@
 
 #include <SDL/SDL.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -148,10 +151,22 @@ void clear_screen() {
 
 void request_screenshot() { screenshot_countdown = 10; }
 
+int next_screenshot_number() {
+    // The first number without a file, so that no earlier screenshot is replaced.
+    for (int n = 0; n < MAX_SCREENSHOTS; ++n) {
+        char path[PATH_LENGTH * 2 + 32];
+        if (!home_path(path, sizeof path, "scr/screenshot_%d.png", n)) return n;
+        struct stat status;
+        if (::lstat(path, &status) != 0 && errno == ENOENT) return n;
+    }
+    return MAX_SCREENSHOTS;
+}
+
 void take_screenshot() {
+    const int number = next_screenshot_number();
+    app_state.screenshot_index = number;
     char path[PATH_LENGTH * 2 + 32];
-    const bool fits = home_path(path, sizeof path, "scr/screenshot_%d.png", app_state.screenshot_index);
-    if (++app_state.screenshot_index > 9) app_state.screenshot_index = 0;
-    if (!fits) return;
-    save_surface_png(screen_surface, path);
+    if (number >= MAX_SCREENSHOTS) return;
+    if (!home_path(path, sizeof path, "scr/screenshot_%d.png", number)) return;
+    if (save_surface_png(screen_surface, path)) app_state.screenshot_index = number + 1;
 }

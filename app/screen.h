@@ -10,4 +10,8 @@ void invalidate_picture();
 void present_frame();
 void clear_screen();
 void request_screenshot();
+// Writes "<home>/scr/screenshot_<n>.png" with n the first number without a file.
 void take_screenshot();
+constexpr int MAX_SCREENSHOTS = 100000;
+// The number the next screenshot takes (MAX_SCREENSHOTS when every one is used).
+int next_screenshot_number();

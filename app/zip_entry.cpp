@@ -29,7 +29,7 @@ bool current_name(unzFile zip, unz_file_info* info, char (&name)[ZIP_ENTRY_NAME_
 // `words` holds the words one after another, each with its terminator, up to `end`.
 bool contains_a_word(const char* name, const char* words, const char* end) {
     for (const char* word = words; word < end; word += std::strlen(word) + 1) {
-        if (*word && std::strstr(name, word)) return true;
+        if (*word && strcasestr(name, word)) return true;  // "GAME.A78" as well
     }
     return false;
 }

@@ -258,6 +258,7 @@ void draw_cheat_menu() {
         else if (row == ROW_DELETE) colour = COLOUR_DELETE;
         const uint16_t pixel = menu_colour(colour);
         draw_text(10, ROW_Y[row], ROW_LABELS[row], pixel);
+        if (row == cheat_cursor) draw_cursor_marker(ROW_Y[row], pixel);
         if (row <= ROW_POKE_VALUE) {
             char value[8];
             std::snprintf(value, sizeof value, "%02X",
@@ -276,7 +277,7 @@ void draw_cheat_menu() {
         cheat_list_line(app_state.cheats[i], line);
         draw_text(VALUE_X, 65 + 10 * i, line, menu_colour(i == current_cheat ? COLOUR_SLOT : COLOUR_ROW));
     }
-    draw_game_title();
+    draw_game_title(VALUE_X + 30);  // right of the first row value
 }
 
 MenuResult cheat_menu_act(uint32_t buttons) {

@@ -140,4 +140,6 @@ void bixmor_reset_state() {
     dirty = true;
 }
 
+void bixmor_hold(uint32_t buttons) { held_buttons = buttons & ~DPAD; }
+
 int bixmor_layout() { return layout(); }

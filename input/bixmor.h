@@ -24,3 +24,5 @@ bool bixmor_is_dirty();
 // The layout in use (page * 2 + shift), and back to the start-of-run selection, page and shift.
 int bixmor_layout();
 void bixmor_reset_state();
+// The buttons down when the keyboard opens count as held: each needs a new press to act.
+void bixmor_hold(uint32_t buttons);

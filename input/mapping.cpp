@@ -23,10 +23,9 @@ constexpr uint32_t HOTKEY_LOCKOUT_US = 1000000;
 constexpr uint32_t KEYBOARD_HOLD_US = 300000;
 constexpr uint32_t KEYBOARD_PACE_US = 150000;
 
-int pressed_code[HOST_KEY_COUNT];
-bool key_pressed[EVENT_KEY_COUNT];
+int held_code[EVENT_KEY_COUNT];
+// Keys seen going up on the last pass: released on this one, so a tap lasts a frame.
 bool key_released[EVENT_KEY_COUNT];
-bool release_pending;
 HostButtons previous_buttons;
 uint32_t last_hotkey_us;
 uint32_t last_auto_fire_us = 0xFFFFFFFFu;
@@ -55,13 +54,17 @@ void wait_release() {
     while (read_buttons().buttons != 0) SDL_Delay(10);  // a hand lets go in no less
 }
 
+// After a screen (menu, keyboard) play starts again from the buttons as they are now:
+// what is held stays unpressed until it goes up and down again.
+void resume_from_screen() {
+    clear_console_input();
+    std::memset(key_released, 0, sizeof key_released);
+    previous_buttons = read_buttons();
+}
+
 void release_all_input() { app_state.input.fill(0); }
 
-void clear_event_flags() {
-    std::memset(key_pressed, 0, sizeof key_pressed);
-    std::memset(key_released, 0, sizeof key_released);
-    release_pending = false;
-}
+void clear_event_flags() { std::memset(key_released, 0, sizeof key_released); }
 
 void run_auto_fire(uint32_t stamp) {
     if (!app_state.auto_fire_enabled) return;
@@ -84,11 +87,12 @@ void close_keyboard() {
 
 void run_keyboard_mode(bool opening) {
     if (opening) {
-        release_all_input();
-        left_shift = right_shift = 0;
+        clear_console_input();
         set_keyboard_open(true);
     }
     HostButtons b = read_buttons();
+    // The START that opened the keyboard is no press inside it.
+    if (opening) bixmor_hold(b.buttons);
     if (keyboard_hold) {
         apply_control(keyboard_code, true);
         if (b.time_us - keyboard_stamp_us > KEYBOARD_HOLD_US) {
@@ -105,11 +109,12 @@ void run_keyboard_mode(bool opening) {
     if (result == 2) {
         close_keyboard();
         wait_release();
+        resume_from_screen();
     } else if (result == 1) {
         close_keyboard();
         mapping_run_menu();
-        clear_console_input();
         wait_release();
+        resume_from_screen();
     } else if (result != 0) {
         for (const KeyboardSwitch& s : KEYBOARD_SWITCHES) {
             if (s.character != result) continue;
@@ -121,55 +126,70 @@ void run_keyboard_mode(bool opening) {
     }
 }
 
-void dispatch_key(int k, bool pressed) {
+constexpr int NO_CODE = -100;  // the key applied nothing when it went down
+
+// The host key a position stands for once the stick entries may be swapped in.
+int mapped_key(int k) {
     if (app_state.reverse_analog) {
-        if (k >= 13 && k <= 16) k -= 13;
-        else if (k >= 0 && k <= 3) k += 13;
+        if (k >= 13 && k <= 16) return k - 13;
+        if (k >= 0 && k <= 3) return k + 13;
     }
-    if (k == KEY_START) {
-        if (pressed) run_keyboard_mode(true);
-        return;
-    }
-    if (k == KEY_SELECT) {
-        if (pressed) {
-            mapping_run_menu();
-            clear_console_input();
-        }
-        return;
-    }
-    const int e = standard_map[k];
-    if (e == SHIFT_LEFT_MAP) {
-        left_shift = pressed;
-        right_shift = 0;
-    } else if (e == SHIFT_RIGHT_MAP) {
-        right_shift = pressed;
-        left_shift = 0;
-    }
-    if (e < 0) return;
-    if (pressed) {
-        const int code = left_shift ? left_map[k] : right_shift ? right_map[k] : e;
-        pressed_code[k] = code;
-        apply_control(code, true);
-    } else {
-        apply_control(pressed_code[k], false);
-    }
+    return k;
 }
 
-void scan_buttons() {
-    const HostButtons now = read_buttons();
-    run_auto_fire(now.time_us);
-    for (int k = 0; k < EVENT_KEY_COUNT; ++k) {
-        const uint32_t bit = 1u << k;
-        if (now.buttons & bit) key_pressed[k] = true;
-        else if (previous_buttons.buttons & bit) key_released[k] = true;
+void forget_held_codes() {
+    for (int& code : held_code) code = NO_CODE;
+}
+
+// A key's code is chosen when it goes down (through the shift held at that moment)
+// and kept until it goes up, so a shift pressed later changes nothing it applied.
+// True when the key opened a screen (menu or keyboard), after which the reading is stale.
+bool press_key(int k) {
+    held_code[k] = NO_CODE;
+    const int m = mapped_key(k);
+    if (m == KEY_START) {
+        run_keyboard_mode(true);
+        return true;
     }
-    previous_buttons = now;
+    if (m == KEY_SELECT) {
+        mapping_run_menu();
+        resume_from_screen();
+        return true;
+    }
+    const int e = standard_map[m];
+    if (e == SHIFT_LEFT_MAP || e == SHIFT_RIGHT_MAP) {
+        left_shift = e == SHIFT_LEFT_MAP;
+        right_shift = e == SHIFT_RIGHT_MAP;
+        held_code[k] = e;
+        return false;
+    }
+    if (e < 0) return false;
+    const int code = left_shift ? left_map[m] : right_shift ? right_map[m] : e;
+    held_code[k] = code;
+    apply_control(code, true);
+    return false;
+}
+
+void release_key(int k) {
+    const int code = held_code[k];
+    held_code[k] = NO_CODE;
+    if (code == SHIFT_LEFT_MAP || code == SHIFT_RIGHT_MAP) {
+        left_shift = right_shift = 0;
+        // The other shoulder, when still held, shifts again.
+        for (int other = 0; other < EVENT_KEY_COUNT; ++other) {
+            if (held_code[other] == SHIFT_LEFT_MAP) left_shift = 1;
+            else if (held_code[other] == SHIFT_RIGHT_MAP) right_shift = 1;
+        }
+        if (left_shift && right_shift) left_shift = 0;
+        return;
+    }
+    if (code >= 0) apply_control(code, false);
 }
 
 }  // namespace
 
 void reset_input_mapping() {
-    std::memset(pressed_code, 0, sizeof pressed_code);
+    forget_held_codes();
     left_shift = right_shift = 0;
     clear_event_flags();
     previous_buttons = {};
@@ -182,13 +202,9 @@ void reset_input_mapping() {
 
 void process_input() {
     if (menu_on_first_pass) {
-        read_buttons();
         menu_on_first_pass = false;
-        clear_event_flags();
-        previous_buttons = read_buttons();
         mapping_run_menu();
-        release_all_input();
-        left_shift = right_shift = 0;
+        resume_from_screen();
         return;
     }
     apply_cheats();
@@ -196,23 +212,25 @@ void process_input() {
         run_keyboard_mode(false);
         return;
     }
-    if (release_pending) {
-        release_pending = false;
-        for (int k = 0; k < EVENT_KEY_COUNT; ++k) {
-            if (!key_released[k]) continue;
-            key_released[k] = false;
-            key_pressed[k] = false;
-            dispatch_key(k, false);
+    for (int k = 0; k < EVENT_KEY_COUNT; ++k) {
+        if (!key_released[k]) continue;
+        key_released[k] = false;
+        release_key(k);
+    }
+    const HostButtons now = read_buttons();
+    run_auto_fire(now.time_us);
+    const uint32_t before = previous_buttons.buttons;
+    previous_buttons = now;
+    for (int k = 0; k < EVENT_KEY_COUNT; ++k) {
+        const uint32_t bit = 1u << k;
+        if (!(now.buttons & bit)) {
+            if (before & bit) key_released[k] = true;
+        } else if (!(before & bit)) {
+            if (press_key(k)) return;
+        } else if (held_code[k] >= 0 && held_code[k] <= INPUT_RDIFF) {
+            apply_control(held_code[k], true);  // held over auto-fire's releases
         }
     }
-    scan_buttons();
-    for (int k = 0; k < EVENT_KEY_COUNT; ++k) {
-        if (!key_pressed[k]) continue;
-        key_pressed[k] = false;
-        dispatch_key(k, true);
-    }
-    for (bool released : key_released)
-        if (released) release_pending = true;
 }
 
 void apply_control(int code, bool pressed) {
@@ -258,4 +276,5 @@ void run_hotkey(int code) {
 void clear_console_input() {
     release_all_input();
     left_shift = right_shift = 0;
+    forget_held_codes();
 }

@@ -133,7 +133,11 @@ int save_game_key_map() {
 
 void load_game_key_map() {
     char path[PATH_LENGTH * 2 + 16];
-    if (game_file(path, sizeof path, "kbd", "kbd") && exists(path)) read_key_map_file(path);
+    // A game without its own file plays with the default maps, not the last game's.
+    if (!game_file(path, sizeof path, "kbd", "kbd") || !exists(path) || read_key_map_file(path) != 0) {
+        set_default_key_maps();
+        left_shift = right_shift = 0;
+    }
 }
 
 int save_game_joystick() {
@@ -144,5 +148,6 @@ int save_game_joystick() {
 
 void load_game_joystick() {
     char path[PATH_LENGTH * 2 + 16];
+    set_joystick_defaults();
     if (game_file(path, sizeof path, "joy", "joy") && exists(path)) read_joystick_file(path);
 }

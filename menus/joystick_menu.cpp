@@ -138,13 +138,14 @@ void draw_joystick_menu() {
     for (int row = 0; row < JOYSTICK_MENU_ROWS; ++row) {
         const uint16_t pixel = menu_colour(row == joystick_cursor ? COLOUR_CURSOR : COLOUR_ROW);
         draw_text(10, ROW_Y[row], ROW_LABELS[row], pixel);
+        if (row == joystick_cursor) draw_cursor_marker(ROW_Y[row], pixel);
         if (row <= ROW_FIRE_BUTTON) {
             char value[16];
             joystick_value_text(joystick_copy, row, value);
             draw_text(140, ROW_Y[row], value, pixel);
         }
     }
-    draw_game_title();
+    draw_game_title(170);  // the joystick number ends by column 164
 }
 
 int run_joystick_menu() {

@@ -174,6 +174,7 @@ void store_keyboard_copy() {
 
 void draw_keyboard_menu() {
     draw_help_background();
+    int title_left = 90;
     for (int row = 0; row < KEYBOARD_MENU_ROWS; ++row) {
         MenuColour colour = COLOUR_ROW;
         if (row == keyboard_cursor) colour = COLOUR_CURSOR;
@@ -181,11 +182,13 @@ void draw_keyboard_menu() {
         const uint16_t pixel = menu_colour(colour);
         const int y = row_y(row);
         draw_text(10, y, ROW_LABELS[row], pixel);
+        if (row == keyboard_cursor) draw_cursor_marker(y, pixel);
         char value[64] = "";
         if (row == ROW_SKIN) {
             if (bixmor_skin_index >= 0 && bixmor_skin_index < bixmor_skin_count) {
                 std::snprintf(value, 30, "%s", bixmor_skins[bixmor_skin_index]);
                 value[std::strcspn(value, "/")] = '\0';
+                title_left = 80 + FONT_WIDTH * (int(std::strlen(value)) + 1);
             }
         } else if (row == ROW_MAPPING) {
             std::snprintf(value, sizeof value, "%s",
@@ -200,7 +203,7 @@ void draw_keyboard_menu() {
         }
         draw_text(80, y, value, pixel);
     }
-    draw_game_title();
+    draw_game_title(title_left);
 }
 
 void run_keyboard_menu() {

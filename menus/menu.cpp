@@ -75,7 +75,7 @@ MenuResult row_action(int row, int direction) {
     case ROW_VOLUME:
         if (direction < 0) volume_down();
         else if (direction > 0) volume_up();
-        return MENU_FORGET;
+        return MENU_STEP;
     case ROW_LOAD_SLOT:
     case ROW_SAVE_SLOT:
     case ROW_DELETE_SLOT:
@@ -101,8 +101,10 @@ MenuResult row_action(int row, int direction) {
             if (save_slot(current_slot) == 0) show_status("File saved !", COLOUR_NOTICE);
             else show_status("Can't save file !", COLOUR_FAILURE);
         } else {
+            if (!menu_confirm(draw_main_menu, MESSAGE_X, MESSAGE_Y, "press B to confirm !")) return MENU_FORGET;
             if (delete_slot(current_slot) == 0) show_status("File deleted !", COLOUR_NOTICE);
             else show_status("Can't delete file !", COLOUR_FAILURE);
+            return MENU_FORGET;
         }
         return MENU_KEEP;
     case ROW_HELP:
@@ -157,11 +159,12 @@ void draw_main_menu() {
         else if (row == ROW_EXIT) colour = COLOUR_EXIT;
         uint16_t pixel = menu_colour(colour);
         draw_text(10, ROW_Y[row], row_label(row), pixel);
+        if (row == main_menu_cursor) draw_cursor_marker(ROW_Y[row], pixel);
         if (row == ROW_SCREENSHOT || row == ROW_VOLUME) {
             char value[16];
             std::snprintf(value, sizeof value, "%d",
                           row == ROW_SCREENSHOT ? app_state.screenshot_index : get_volume());
-            pad_with_spaces(value, 4);
+            pad_with_spaces(value, 5);
             draw_text(120, ROW_Y[row], value, pixel);
         }
     }
@@ -175,7 +178,7 @@ void draw_main_menu() {
     const SaveSlot& slot = app_state.save_slots[current_slot];
     SDL_Surface* picture = slot.thumbnail_loaded ? slot.thumbnail : thumb_image();
     if (picture) blit_surface_at(170, 125, picture);
-    draw_game_title();
+    draw_game_title(156);  // the first rows' values end at column 150
 }
 
 int confirm_exit() {
@@ -195,6 +198,7 @@ int confirm_exit() {
 
 int run_main_menu() {
     pause_audio();
+    app_state.screenshot_index = next_screenshot_number();  // the number the next one takes
     wait_host_release();
     MenuStep step = MENU_START;
     for (;;) {
@@ -206,7 +210,10 @@ int run_main_menu() {
             run_settings_menu();
             outcome = MENU_FORGET;
         } else if (held & BUTTON_RTRIGGER) {
-            outcome = row_action(ROW_RESET, 0);
+            // A shoulder is easily pressed by mistake: the shortcut asks first.
+            outcome = menu_confirm(draw_main_menu, MESSAGE_X, MESSAGE_Y, "press B to confirm !")
+                          ? row_action(ROW_RESET, 0)
+                          : MENU_FORGET;
         } else if (held == BUTTON_LEFT) {
             outcome = row_action(main_menu_cursor, -1);
         } else if (held == BUTTON_RIGHT) {

@@ -184,9 +184,10 @@ void draw_settings_menu() {
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         const uint16_t colour = menu_colour(row == settings_cursor ? COLOUR_CURSOR : COLOUR_ROW);
         draw_text(10, ROW_Y[row], ROW_LABELS[row], colour);
+        if (row == settings_cursor) draw_cursor_marker(ROW_Y[row], colour);
         draw_value(row, colour);
     }
-    draw_game_title();
+    draw_game_title(170);  // the sound row's value ends at column 164
 }
 
 int run_settings_menu() {

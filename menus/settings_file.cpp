@@ -72,18 +72,11 @@ void apply_cpu_clock(int mhz) {
 }
 
 void reset_settings() {
-    app_state.bixmor_trans = 1;
-    app_state.speed_limiter = 60;
-    __atomic_store_n(&app_state.snd_enable, 1, __ATOMIC_RELAXED);
-    app_state.render_mode = 0;
-    app_state.vsync = 0;
-    app_state.cpu_clock = 200;
-    app_state.screenshot_index = 0;
-    app_state.view_fps = 0;
-    if (app_state.applied_cpu_clock != 200) {
-        set_cpu_clock(200);
-        app_state.applied_cpu_clock = 200;
-    }
+    // The frame skip is no setting a reset takes back.
+    Settings s = DEFAULT_SETTINGS;
+    s.skip_max_frame = app_state.skip_max_frame;
+    apply_settings(s);
+    apply_cpu_clock(s.cpu_clock);
 }
 
 int read_settings_file(const char* path) {
@@ -107,8 +100,11 @@ int read_settings_file(const char* path) {
 }
 
 void read_game_settings() {
+    // A game has its own file or the defaults, never what the last game left.
+    apply_settings(DEFAULT_SETTINGS);
     char path[PATH_LENGTH];
     if (settings_file_path(path)) read_settings_file(path);
+    apply_cpu_clock(app_state.cpu_clock);
 }
 
 int write_settings_file() {

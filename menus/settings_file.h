@@ -13,12 +13,17 @@ struct Settings {
     int cpu_clock;
 };
 
+// Sound on, no fps line, 60 fps, every frame shown, transparent keyboard, 200 MHz.
+constexpr Settings DEFAULT_SETTINGS = {1, 0, 60, 0, 0, 1, 0, 200};
+
 Settings current_settings();             // as AppState holds them
 void apply_settings(const Settings& s);  // into AppState (the clock is not applied)
 
 int write_settings_file();                 // 0 written, 1 failure (the old file is kept)
 int read_settings_file(const char* path);  // 0 read or missing, 1 present but unreadable
+// The current game's file over the defaults (only the defaults when it has none).
 void read_game_settings();
+// The defaults, except the frame skip.
 void reset_settings();
 void apply_cpu_clock(int mhz);
 

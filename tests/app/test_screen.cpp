@@ -3,8 +3,10 @@
 #include <SDL/SDL.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/app_state.h"
@@ -67,22 +69,37 @@ TEST_F(ScreenTest, FrameSkipPresentsOneFrameInThree) {
     EXPECT_EQ(shown, "P--P--P");
 }
 
-TEST_F(ScreenTest, ScreenshotsCycleThroughTenNumbers) {
+// A screenshot never replaces an earlier one, from this run or another: it takes the
+// first number without a file.
+TEST_F(ScreenTest, ScreenshotsTakeTheFirstFreeNumber) {
     char pattern[] = "/tmp/screen_homeXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string home = pattern;
     mkdir((home + "/scr").c_str(), 0755);
     std::strcpy(app_state.home_dir, home.c_str());
+    const std::string kept = home + "/scr/screenshot_0.png";
+    std::FILE* earlier = std::fopen(kept.c_str(), "w");  // yesterday's
+    ASSERT_NE(earlier, nullptr);
+    std::fputs("earlier", earlier);
+    std::fclose(earlier);
+    app_state.screenshot_index = 0;  // a fresh start
     request_screenshot();
     for (int i = 0; i < 9; ++i) present_frame();
     struct stat st;
-    EXPECT_NE(stat((home + "/scr/screenshot_0.png").c_str(), &st), 0);  // not yet
+    EXPECT_NE(stat((home + "/scr/screenshot_1.png").c_str(), &st), 0);  // not yet
     present_frame();  // the tenth presented frame writes it
-    EXPECT_EQ(stat((home + "/scr/screenshot_0.png").c_str(), &st), 0);
-    EXPECT_EQ(app_state.screenshot_index, 1);
-    for (int i = 1; i < 11; ++i) take_screenshot();
-    EXPECT_EQ(app_state.screenshot_index, 1);  // 0..9 then 0 again
-    EXPECT_EQ(stat((home + "/scr/screenshot_9.png").c_str(), &st), 0);
+    EXPECT_EQ(stat((home + "/scr/screenshot_1.png").c_str(), &st), 0);
+    EXPECT_EQ(app_state.screenshot_index, 2);
+    for (int i = 0; i < 11; ++i) take_screenshot();  // past ten, nothing wraps
+    EXPECT_EQ(stat((home + "/scr/screenshot_12.png").c_str(), &st), 0);
+    EXPECT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 7);  // still the earlier file
+    // A gap is filled first.
+    std::remove((home + "/scr/screenshot_4.png").c_str());
+    EXPECT_EQ(next_screenshot_number(), 4);
+    take_screenshot();
+    EXPECT_EQ(next_screenshot_number(), 13);
+    std::filesystem::remove_all(home);
 }
 
 TEST_F(ScreenTest, OnlyChangedRowsAreConvertedAgain) {

@@ -75,7 +75,7 @@ TEST_F(ZipEntryTest, FindsTheFirstEntryContainingAWord) {
          {{"info.txt", some}, {"b.bin", some}, {"a.a78", some}}, "a78.bin", "b.bin"},
         {"the word anywhere in the name", {{"notes_a78.txt", some}, {"game.a78", some}}, "a78.bin",
          "notes_a78.txt"},
-        {"case-sensitive", {{"GAME.A78", some}}, "a78.bin", ""},
+        {"without regard to case", {{"README.TXT", some}, {"GAME.A78", some}}, "a78.bin", "GAME.A78"},
         {"no match", {{"readme.txt", some}, {"picture.png", some}}, "a78.bin", ""},
         {"empty words match nothing", {{"game.a78", some}}, "..", ""},
         {"inside a folder", {{"roms/", {}}, {"roms/game.bin", some}}, "a78.bin", "roms/game.bin"},

@@ -126,16 +126,20 @@ TEST_F(MappingTest, HotkeyThroughLeftShiftRunsOncePerSecond) {
     EXPECT_EQ(app_state.view_fps, 1);
     EXPECT_EQ(app_state.input[INPUT_RDIFF], 0);  // Y gave C_FPS, not its standard RDIFF
     for (uint32_t t = T0 + 32000; t < T0 + 900000; t += 16000) pass(BUTTON_LTRIGGER | BUTTON_Y, t);
-    EXPECT_EQ(app_state.view_fps, 1);
+    EXPECT_EQ(app_state.view_fps, 1);  // held, it ran once
     // Let go of Y and press it again within the second: locked out.
     pass(BUTTON_LTRIGGER, T0 + 920000);
     pass(BUTTON_LTRIGGER, T0 + 940000);
     pass(BUTTON_LTRIGGER | BUTTON_Y, T0 + 960000);
     EXPECT_EQ(app_state.view_fps, 1);
     // The lock-out is strictly more than one second.
+    pass(BUTTON_LTRIGGER, T0 + 980000);
+    pass(BUTTON_LTRIGGER, T0 + 990000);
     pass(BUTTON_LTRIGGER | BUTTON_Y, T0 + 16000 + 1000000);
     EXPECT_EQ(app_state.view_fps, 1);
-    pass(BUTTON_LTRIGGER | BUTTON_Y, T0 + 16000 + 1000001);
+    pass(BUTTON_LTRIGGER, T0 + 16000 + 1000100);
+    pass(BUTTON_LTRIGGER, T0 + 16000 + 1000200);
+    pass(BUTTON_LTRIGGER | BUTTON_Y, T0 + 16000 + 1000300);
     EXPECT_EQ(app_state.view_fps, 0);
 }
 
@@ -144,24 +148,61 @@ TEST_F(MappingTest, HotkeyLockoutSurvivesTheStampWrapping) {
     pass(BUTTON_LTRIGGER, before_wrap);
     pass(BUTTON_LTRIGGER | BUTTON_Y, before_wrap + 16000);
     EXPECT_EQ(app_state.view_fps, 1);
-    pass(BUTTON_LTRIGGER | BUTTON_Y, before_wrap + 16000 + 900000);  // wrapped, 0.9 s later
-    EXPECT_EQ(app_state.view_fps, 1);
-    pass(BUTTON_LTRIGGER | BUTTON_Y, before_wrap + 16000 + 1100000);
+    const uint32_t later[] = {900000, 1100000};  // both past the wrap; only the second is free
+    for (uint32_t d : later) {
+        pass(BUTTON_LTRIGGER, before_wrap + 16000 + d - 40000);
+        pass(BUTTON_LTRIGGER, before_wrap + 16000 + d - 20000);
+        pass(BUTTON_LTRIGGER | BUTTON_Y, before_wrap + 16000 + d);
+    }
     EXPECT_EQ(app_state.view_fps, 0);
 }
 
-TEST_F(MappingTest, ReleaseUndoesTheCodeOfThePressNotOfTheShift) {
-    pass(BUTTON_RIGHT, T0);
-    EXPECT_EQ(app_state.input[INPUT_J1_RIGHT], 1);
-    pass(BUTTON_RIGHT | BUTTON_RTRIGGER, T0 + 16000);  // RIGHT is dispatched before the shift
+// A key keeps the code it went down with: a shoulder pressed while it is held neither
+// re-maps it (a hot-key needs its shift first) nor leaves its first code pressed.
+TEST_F(MappingTest, AShiftPressedLaterChangesNoHeldKey) {
+    int saves = 0;
+    const struct {
+        uint32_t held, shoulder;
+        int control;
+    } cases[] = {
+        {BUTTON_LEFT, BUTTON_RTRIGGER, INPUT_J1_LEFT},    // right map: C_INCFIRE
+        {BUTTON_RIGHT, BUTTON_RTRIGGER, INPUT_J1_RIGHT},  // right map: J1 RIGHT again
+        {BUTTON_B, BUTTON_LTRIGGER, INPUT_J1_FIRE1},      // left map: C_SAVE
+        {BUTTON_A, BUTTON_LTRIGGER, INPUT_J1_FIRE2},      // left map: C_JOY
+    };
+    left_map[6] = C_FPS;  // B's C_SAVE would write a slot; C_FPS shows the same dispatch
+    uint32_t t = T0;
+    for (const auto& c : cases) {
+        pass(c.held, t += 16000);
+        for (int i = 0; i < 20; ++i) pass(c.held | c.shoulder, t += 16000);
+        EXPECT_EQ(app_state.input[c.control], 1) << c.held;
+        pass(c.shoulder, t += 16000);
+        pass(c.shoulder, t += 16000);
+        pass(0, t += 16000);
+        pass(0, t += 16000);
+        EXPECT_TRUE(all_released()) << c.held;
+        EXPECT_EQ(left_shift + right_shift, 0);
+        saves += app_state.view_fps;
+        t += 2000000;  // past any hot-key lock-out
+    }
+    EXPECT_EQ(saves, 0);
     EXPECT_EQ(app_state.auto_fire_period, 10);
-    pass(BUTTON_RIGHT | BUTTON_RTRIGGER, T0 + 32000);
-    EXPECT_EQ(app_state.auto_fire_period, 11);  // C_INCFIRE from right_map
-    pass(BUTTON_RTRIGGER, T0 + 48000);
-    pass(BUTTON_RTRIGGER, T0 + 64000);
-    // The release applied C_INCFIRE released, so J1 RIGHT is still down.
-    EXPECT_EQ(app_state.input[INPUT_J1_RIGHT], 1);
+    EXPECT_EQ(app_state.reverse_analog, 0);
+}
+
+// The hot-key path itself: the shift first, then the key.
+TEST_F(MappingTest, ShiftThenKeyRunsTheHotkeyAndReleasesNothingElse) {
+    pass(BUTTON_RTRIGGER, T0);
+    pass(BUTTON_RTRIGGER | BUTTON_RIGHT, T0 + 16000);
+    EXPECT_EQ(app_state.auto_fire_period, 11);  // C_INCFIRE from the right map
+    EXPECT_EQ(app_state.input[INPUT_J1_RIGHT], 0);
+    pass(BUTTON_RIGHT, T0 + 32000);  // the shoulder goes up: RIGHT still holds C_INCFIRE
+    pass(BUTTON_RIGHT, T0 + 48000);
+    EXPECT_EQ(app_state.input[INPUT_J1_RIGHT], 0);
     EXPECT_EQ(app_state.auto_fire_period, 11);
+    pass(0, T0 + 64000);
+    pass(BUTTON_RIGHT, T0 + 80000);  // a new press, unshifted
+    EXPECT_EQ(app_state.input[INPUT_J1_RIGHT], 1);
 }
 
 TEST_F(MappingTest, ShiftsExcludeEachOtherAndEndWithTheirRelease) {
@@ -256,9 +297,15 @@ TEST_F(MappingTest, AutoFirePeriodStaysInRangeThroughHotkeys) {
     standard_map[4] = C_INCFIRE;  // X
     standard_map[5] = C_DECFIRE;  // A
     uint32_t t = T0;
-    for (int i = 0; i < 25; ++i) pass(BUTTON_X, t += 1000001);
+    for (int i = 0; i < 25; ++i) {
+        pass(BUTTON_X, t += 1000001);
+        pass(0, t += 16000);
+    }
     EXPECT_EQ(app_state.auto_fire_period, 19);
-    for (int i = 0; i < 25; ++i) pass(BUTTON_A, t += 1000001);
+    for (int i = 0; i < 25; ++i) {
+        pass(BUTTON_A, t += 1000001);
+        pass(0, t += 16000);
+    }
     EXPECT_EQ(app_state.auto_fire_period, 0);
 }
 
@@ -354,25 +401,32 @@ TEST_F(MappingTest, ControlNamesAreInCodeOrder) {
     EXPECT_STREQ(CONTROL_NAMES[C_AUTOFIREB].name, "C_AUTOFIREB");
 }
 
-// START on a fresh keyboard is itself a new press inside it, so the keyboard closes at once.
-TEST_F(MappingTest, FirstStartOfTheRunClosesTheKeyboardAtOnce) {
-    release_when_keyboard_closes = true;
-    pass(BUTTON_START, T0 + 200000);
-    EXPECT_FALSE(keyboard_is_open());
-    EXPECT_TRUE(keyboard_was_open);
-    EXPECT_EQ(held.buttons, 0u);  // the pass waited for the release
+// The START that opens the keyboard is not also a press inside it, the first time too.
+TEST_F(MappingTest, EveryStartOpensTheKeyboard) {
+    uint32_t t = T0 + 200000;
+    for (int round = 0; round < 3; ++round) {
+        pass(BUTTON_START, t += 200000);
+        EXPECT_TRUE(keyboard_is_open()) << round;
+        pass(BUTTON_START, t += 200000);
+        EXPECT_TRUE(keyboard_is_open()) << round;  // still the same press
+        pass(0, t += 200000);
+        release_when_keyboard_closes = true;
+        pass(BUTTON_START, t += 200000);  // a new press inside closes it
+        EXPECT_FALSE(keyboard_is_open()) << round;
+        release_when_keyboard_closes = false;
+        keyboard_was_open = false;
+        pass(0, t += 200000);
+        pass(0, t += 200000);
+    }
 }
 
 TEST_F(MappingTest, KeyboardPressesResetForAThirdOfASecond) {
-    release_when_keyboard_closes = true;
     uint32_t t = T0 + 200000;
-    pass(BUTTON_START, t);  // opens and closes: START was new to the keyboard
-    ASSERT_FALSE(keyboard_is_open());
-    keyboard_was_open = false;
+    release_when_keyboard_closes = true;
     pass(BUTTON_B, t += 200000);
     EXPECT_EQ(app_state.input[INPUT_J1_FIRE1], 1);
 
-    pass(BUTTON_B | BUTTON_START, t += 200000);  // START still remembered: stays open
+    pass(BUTTON_B | BUTTON_START, t += 200000);
     ASSERT_TRUE(keyboard_is_open());
     EXPECT_TRUE(all_released());
     pass(0, t += 200000);

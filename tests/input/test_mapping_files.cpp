@@ -236,15 +236,27 @@ TEST_F(MappingFilesTest, GameFilesLiveUnderTheHomeFolder) {
     EXPECT_EQ(standard_map[6], C_SCREEN);
     EXPECT_EQ(app_state.auto_fire_period, 2);
 
-    // Another game without files: its loads do nothing at all, not even clear a shift.
+    // Another game without files plays with the defaults, not with what the last one left.
     std::snprintf(app_state.game_name, sizeof app_state.game_name, "%s", "other");
     left_shift = 1;
-    standard_map[6] = 0;
+    app_state.reverse_analog = 1;
     load_game_key_map();
     load_game_joystick();
-    EXPECT_EQ(left_shift, 1);
-    EXPECT_EQ(standard_map[6], 0);
-    EXPECT_EQ(app_state.auto_fire_period, 2);
+    EXPECT_EQ(left_shift, 0);
+    for (int k = 0; k < HOST_KEY_COUNT; ++k) {
+        EXPECT_EQ(standard_map[k], DEFAULT_STANDARD_MAP[k]) << k;
+        EXPECT_EQ(left_map[k], DEFAULT_LEFT_MAP[k]) << k;
+        EXPECT_EQ(right_map[k], DEFAULT_RIGHT_MAP[k]) << k;
+    }
+    EXPECT_EQ(app_state.auto_fire_period, 10);
+    EXPECT_EQ(app_state.reverse_analog, 0);
+
+    // A joystick file naming only the period gets the defaults for the rest.
+    write_file(path("joy/other.joy"), "atari_auto_fire_period=3\n");
+    app_state.reverse_analog = 1;
+    load_game_joystick();
+    EXPECT_EQ(app_state.auto_fire_period, 3);
+    EXPECT_EQ(app_state.reverse_analog, 0);
 
     std::snprintf(app_state.home_dir, sizeof app_state.home_dir, "%s", ".");
     std::snprintf(app_state.game_name, sizeof app_state.game_name, "%s", "default");

@@ -516,12 +516,23 @@ TEST_F(LoadGameTest, PlainCartridgeNamesTheGameAndReadsItsFiles) {
     EXPECT_EQ(app_state.speed_limiter, 30);
 }
 
-TEST_F(LoadGameTest, GameWithoutFilesKeepsTheMappingsAndSettings) {
-    standard_map[6] = 17;
-    app_state.speed_limiter = 45;
+// Nothing of the game before leaks into one without its own files.
+TEST_F(LoadGameTest, GameWithoutFilesPlaysWithTheDefaults) {
+    fs::copy_file(home / "roms" / "Racer.a78", home / "roms" / "Fast.a78");
+    touch(home / "set" / "Fast.set", "atari_speed_limiter=0\n");
+    fs::create_directories(home / "kbd");
+    fs::create_directories(home / "joy");
+    touch(home / "kbd" / "Fast.kbd", "B=26\n");
+    touch(home / "joy" / "Fast.joy", "atari_auto_fire_period=2\n");
+    ASSERT_EQ(load_game((home / "roms" / "Fast.a78").c_str(), false), 0);
+    ASSERT_EQ(app_state.speed_limiter, 0);
+    ASSERT_EQ(standard_map[6], C_SCREEN);
+    ASSERT_EQ(app_state.auto_fire_period, 2);
+
     EXPECT_EQ(load_game((home / "roms" / "Racer.a78").c_str(), false), 0);
-    EXPECT_EQ(standard_map[6], 17);
-    EXPECT_EQ(app_state.speed_limiter, 45);
+    EXPECT_EQ(app_state.speed_limiter, 60);
+    EXPECT_EQ(standard_map[6], DEFAULT_STANDARD_MAP[6]);
+    EXPECT_EQ(app_state.auto_fire_period, 10);
 }
 
 TEST_F(LoadGameTest, ZippedCartridgeIsFoundByName) {
@@ -542,6 +553,14 @@ TEST_F(LoadGameTest, ZippedCartridgeFailingItsCrcLeavesTheRunningGame) {
     EXPECT_STREQ(app_state.game_name, "Racer");
     EXPECT_TRUE(Cartridge::is_loaded());
     EXPECT_EQ(Cartridge::digest, digest);
+}
+
+TEST_F(LoadGameTest, ZipEntryNamesMatchWithoutRegardToCase) {
+    for (const char* name : {"GAME.A78", "Game.Bin"}) {
+        write_zip(home / "roms" / "Caps.zip", {{"README.TXT", "hello"}, {name, cart}});
+        EXPECT_EQ(load_game((home / "roms" / "Caps.zip").c_str(), true), 0) << name;
+        EXPECT_STREQ(app_state.game_name, "Caps");
+    }
 }
 
 TEST_F(LoadGameTest, FailedLoadNamesThePreviousGameAgain) {

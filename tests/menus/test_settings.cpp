@@ -145,9 +145,27 @@ TEST_F(SettingsTest, MissingFileChangesNothingQuietly) {
     const Settings before = current();
     EXPECT_EQ(read_settings_file((home / "set" / "none.set").c_str()), 0);
     EXPECT_EQ(read_settings_file((home / "nofolder" / "none.set").c_str()), 0);
-    read_game_settings();
     EXPECT_TRUE(same(current(), before));
     EXPECT_EQ(app_state.applied_cpu_clock, 200);
+}
+
+// A game brings its own file or the defaults, never what the game before it left.
+TEST_F(SettingsTest, GameSettingsStartFromTheDefaults) {
+    const Settings left_behind = {0, 1, 0, 7, 0, 0, 1, 400};
+    apply_settings(left_behind);
+    apply_cpu_clock(400);
+    read_game_settings();  // no file for this game
+    EXPECT_TRUE(same(current(), DEFAULT_SETTINGS));
+    EXPECT_EQ(app_state.applied_cpu_clock, 200);
+
+    std::ofstream(settings_file()) << "atari_speed_limiter=30\nhux_cpu_clock=300\n";
+    apply_settings(left_behind);
+    read_game_settings();
+    Settings expected = DEFAULT_SETTINGS;
+    expected.speed_limiter = 30;
+    expected.cpu_clock = 300;
+    EXPECT_TRUE(same(current(), expected));
+    EXPECT_EQ(app_state.applied_cpu_clock, 300);
 }
 
 TEST_F(SettingsTest, UnreadableFileIsAFailure) {
@@ -223,8 +241,8 @@ TEST_F(SettingsTest, PathsUpTo255CharactersWork) {
     std::snprintf(app_state.home_dir, sizeof app_state.home_dir, "%s/", padded.c_str());
     app_state.speed_limiter = 33;
     EXPECT_EQ(write_settings_file(), 1);
-    read_game_settings();
-    EXPECT_EQ(app_state.speed_limiter, 33);
+    read_game_settings();  // a file that cannot be named is no file: the defaults
+    EXPECT_EQ(app_state.speed_limiter, 60);
     EXPECT_NE(read_file(settings_file()).find("atari_speed_limiter=12\n"), std::string::npos);
 }
 
@@ -243,7 +261,7 @@ TEST_F(SettingsTest, ResetKeepsSkipFrameAndRestoresTheClock) {
     app_state.skip_max_frame = 9;
     reset_settings();
     EXPECT_TRUE(same(current(), Settings{1, 0, 60, 9, 0, 1, 0, 200}));
-    EXPECT_EQ(app_state.screenshot_index, 0);
+    EXPECT_EQ(app_state.screenshot_index, 7);  // numbering follows the files, not the settings
     EXPECT_EQ(app_state.applied_cpu_clock, 200);
     EXPECT_EQ(current_mhz, 200);
 }
