@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
@@ -145,4 +146,20 @@ TEST_F(AudioTest, PokeyMixStaysInRangeWithoutFolding) {
     // (60 + 68) * 127 / 368 = 44: louder than either chip alone would fold to.
     EXPECT_EQ(out[300], 44 << 8);
     Cartridge::pokey = 0;
+}
+
+// Without a device the message is about the audio, never an older call's error.
+TEST(AudioOpenTest, FailureNamesTheAudioProblem) {
+    // As start-up does: audio fails to come up, then the joystick call leaves its error.
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetError("There are 0 joysticks available");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open_audio(), 0);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message.rfind("Couldn't open sound: ", 0), 0u) << message;
+    EXPECT_EQ(message.find("joystick"), std::string::npos) << message;
+    EXPECT_GT(message.size(), std::string("Couldn't open sound: \n").size());
+    SDL_Quit();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
