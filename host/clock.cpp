@@ -134,3 +134,8 @@ void volume_down() {
 }
 
 int get_volume() { return master_volume; }
+
+void set_volume(int volume) {
+    master_volume = volume < 0 ? 0 : volume > 100 ? 100 : volume;
+    write_mixer();
+}

@@ -20,3 +20,4 @@ volatile uint8_t* emc_registers();
 void volume_up();
 void volume_down();
 int get_volume();
+void set_volume(int volume);  // kept in 0..100

@@ -3,6 +3,7 @@
 #include <SDL/SDL.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "app/app_state.h"
 #include "app/audio.h"
@@ -18,6 +19,7 @@
 #include "menus/joystick_menu.h"
 #include "menus/keyboard_menu.h"
 #include "menus/settings.h"
+#include "menus/settings_file.h"
 #include "menus/slots.h"
 
 int main_menu_cursor = 6;
@@ -47,7 +49,10 @@ void show_status(const char* text, MenuColour colour) {
     show_menu_status(draw_main_menu, MESSAGE_X, MESSAGE_Y, text, colour);
 }
 
+int opening_volume;
+
 int return_to_game() {
+    if (get_volume() != opening_volume) write_volume_file();
     wait_host_release();
     clear_screen();
     fill_work_surface(0);
@@ -150,6 +155,19 @@ MenuResult row_action(int row, int direction) {
 
 }  // namespace
 
+void slot_label(const SaveSlot& slot, char* out, size_t size) {
+    if (!slot.used) {
+        std::snprintf(out, size, "- empty");
+        return;
+    }
+    // When the state was written, in local time, so the player can tell slots apart.
+    const time_t written = time_t(slot.saved_time);
+    struct tm local;
+    if (slot.saved_time == 0 || !localtime_r(&written, &local) ||
+        std::strftime(out, size, "- %Y-%m-%d %H:%M", &local) == 0)
+        std::snprintf(out, size, "- used");
+}
+
 void draw_main_menu() {
     draw_menu_background();
     for (int row = 0; row < MAIN_MENU_ROWS; ++row) {
@@ -170,7 +188,9 @@ void draw_main_menu() {
     }
     for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
         char text[40];
-        std::snprintf(text, sizeof text, "%s", slot_label(slot));
+        // Another game's state says so; this game's say when they were written.
+        if (slot_of_other_game(slot)) std::snprintf(text, sizeof text, "%s", slot_label(slot));
+        else slot_label(app_state.save_slots[slot], text, sizeof text);
         pad_with_spaces(text, 32);
         draw_text(100, 35 + 10 * slot, text,
                   menu_colour(slot == current_slot ? COLOUR_SLOT : COLOUR_ROW));
@@ -199,6 +219,7 @@ int confirm_exit() {
 int run_main_menu() {
     pause_audio();
     app_state.screenshot_index = next_screenshot_number();  // the number the next one takes
+    opening_volume = get_volume();
     wait_host_release();
     MenuStep step = MENU_START;
     for (;;) {

@@ -107,6 +107,26 @@ void read_game_settings() {
     apply_cpu_clock(app_state.cpu_clock);
 }
 
+int write_volume_file() {
+    char path[PATH_LENGTH];
+    if (!home_path(path, sizeof path, "volume.cfg")) return 1;
+    const int volume = get_volume();
+    return replace_file(path, "w", [volume](FILE* file) { return std::fprintf(file, "volume=%d\n", volume) > 0; });
+}
+
+void read_volume_file() {
+    char path[PATH_LENGTH];
+    if (!home_path(path, sizeof path, "volume.cfg")) return;
+    struct stat status;
+    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return;
+    FILE* file = std::fopen(path, "r");
+    if (!file) return;
+    char line[LINE_SIZE];
+    while (read_line(file, line))
+        if (strncasecmp(line, "volume=", 7) == 0) set_volume(decimal_value(line + 7));
+    std::fclose(file);
+}
+
 int write_settings_file() {
     char path[PATH_LENGTH];
     if (!settings_file_path(path)) return 1;

@@ -27,5 +27,9 @@ void read_game_settings();
 void reset_settings();
 void apply_cpu_clock(int mhz);
 
+// The volume is the player's, not a game's: "<home>/volume.cfg", one line "volume=N".
+int write_volume_file();  // 0 written, 1 failure (the old file is kept)
+void read_volume_file();  // a missing or unreadable file leaves the volume as it is
+
 // "<home>/set/<game>.set" into out (PATH_LENGTH bytes); false when it would not fit.
 bool settings_file_path(char* out);

@@ -17,6 +17,7 @@
 #include "host/clock.h"
 #include "menus/menu.h"
 #include "menus/menu_kit.h"
+#include "menus/settings_file.h"
 #include "menus/slots.h"
 #include "support/buttons.h"
 #include "support/screen.h"
@@ -152,4 +153,42 @@ TEST_F(MainMenuTest, GameTitleIsCutToItsRoom) {
         EXPECT_EQ(length, int(std::strlen(c.title)));
         EXPECT_LE(length, c.room);
     }
+}
+
+TEST_F(MainMenuTest, UsedSlotsShowWhenTheyWereSaved) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SaveSlot slot{};
+    char text[40];
+    slot_label(slot, text, sizeof text);
+    EXPECT_STREQ(text, "- empty");
+    slot.used = 1;
+    slot.saved_time = 1798120980;  // 2026-12-24 14:03:00 UTC
+    slot_label(slot, text, sizeof text);
+    EXPECT_STREQ(text, "- 2026-12-24 14:03");
+}
+
+// A volume changed in the menu is written when the menu is left, and read back at start-up.
+TEST_F(MainMenuTest, VolumeIsRemembered) {
+    set_volume(50);
+    main_menu_cursor = ROW_VOLUME;
+    HeldRight::time_us = 1000000;
+    HeldRight::release_us = HeldRight::time_us + 50000;
+    button_source = HeldRight::read;
+    run_main_menu();
+    ASSERT_EQ(get_volume(), 52);
+    std::ifstream in(home / "volume.cfg");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "volume=52");
+    set_volume(0);
+    read_volume_file();
+    EXPECT_EQ(get_volume(), 52);
+
+    std::ofstream(home / "volume.cfg") << "volume=250\n";  // kept in range
+    read_volume_file();
+    EXPECT_EQ(get_volume(), 100);
+    fs::remove(home / "volume.cfg");
+    read_volume_file();  // none: unchanged
+    EXPECT_EQ(get_volume(), 100);
 }
