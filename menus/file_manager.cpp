@@ -99,6 +99,8 @@ std::string lookup_key(const char* entry_name) {
 bool preview_shown = false;
 bool comment_shown = false;
 char comment_text[COMMENT_LINE_CHARS + 8];
+const char* shown_dir = "./";  // the folder on the screen, for redrawing it under a message
+constexpr int PREVIEW_X = 170, PREVIEW_Y = 125;
 
 void update_preview() {
     preview_shown = false;
@@ -127,20 +129,31 @@ void update_preview() {
     }
 }
 
-void draw_browser(bool keyboard_open) {
+void draw_browser(const char* dir, bool keyboard_open) {
     draw_help_background();
+    char title[BROWSER_LINE_WIDTH + 1];
+    browser_title(dir, title);
+    draw_text(0, 5, title, menu_colour(COLOUR_TITLE));
     if (comment_shown) draw_text(10, 230, comment_text, menu_colour(COLOUR_NOTICE));
-    clear_rect_to_background(0, 15, 170, 200);  // 171 x 201 pixels
-    if (preview_shown) blit_surface_at(170, 125, preview_surface);
+    clear_rect_to_background(0, 15, SCREEN_WIDTH, 200);
+    if (preview_shown) blit_surface_at(PREVIEW_X, PREVIEW_Y, preview_surface);
     for (int row = 0; row < BROWSER_ROWS; ++row) {
         const int position = browser_first_visible + row;
         if (position >= entry_count) break;
+        const int y = 15 + 10 * row;
+        // As wide as the screen, except beside the preview; the last column is the markers'.
+        const int width = preview_shown && y + 10 > PREVIEW_Y ? BROWSER_NAME_WIDTH : BROWSER_LINE_WIDTH - 2;
         char text[PATH_LENGTH];
         copy_text(text, sizeof text, listed_entry(position).name);
-        pad_with_spaces(text, BROWSER_NAME_WIDTH);
-        draw_text(0, 15 + 10 * row, text,
-                  menu_colour(position == browser_cursor ? COLOUR_CURSOR : COLOUR_ROW));
+        pad_with_spaces(text, width);
+        const uint16_t colour = menu_colour(position == browser_cursor ? COLOUR_CURSOR : COLOUR_ROW);
+        draw_text(FONT_WIDTH, y, text, colour);
+        if (position == browser_cursor) draw_text(0, y, ">", colour);
     }
+    // More entries above or below the window.
+    if (browser_first_visible > 0) draw_text(SCREEN_WIDTH - FONT_WIDTH, 15, "^", menu_colour(COLOUR_NOTICE));
+    if (browser_first_visible + BROWSER_ROWS < entry_count)
+        draw_text(SCREEN_WIDTH - FONT_WIDTH, 15 + 10 * (BROWSER_ROWS - 1), "v", menu_colour(COLOUR_NOTICE));
     if (keyboard_open) {
         bixmor_move(0, -90);
         bixmor_draw(app_state.bixmor_trans != 0);
@@ -164,18 +177,33 @@ void confirm_deletion(const char* dir, char* start_dir) {
     wait_host_release();
     if (!(answer.buttons & BUTTON_B)) return;
     if (!delete_listed_entry(dir, browser_cursor))
-        show_menu_status([] { draw_browser(false); }, 170, 80, "Can't delete file !", COLOUR_FAILURE);
+        show_menu_status([] { draw_browser(shown_dir, false); }, 170, 80, "Can't delete file !", COLOUR_FAILURE);
+}
+
+// The first entry after "..": a folder is entered to pick something in it.
+void cursor_to_first_entry() {
+    browser_cursor = entry_count > 1 && std::strcmp(listed_entry(0).name, "..") == 0 ? 1 : 0;
 }
 
 void enter_directory(char* dir, const BrowserEntry& entry) {
     std::strcat(dir, entry.name);  // fits: the listing leaves out what would not
     list_directory(dir);
-    browser_cursor = 0;
+    cursor_to_first_entry();
 }
 
 }  // namespace
 
 const BrowserEntry& listed_entry(int position) { return entries[entry_order[position]]; }
+
+void browser_title(const char* dir, char* out) {
+    // Cut from the left: the end of the path says where one is.
+    const size_t length = std::strlen(dir);
+    if (length <= size_t(BROWSER_LINE_WIDTH)) {
+        copy_text(out, size_t(BROWSER_LINE_WIDTH) + 1, dir);
+        return;
+    }
+    std::snprintf(out, size_t(BROWSER_LINE_WIDTH) + 1, "...%s", dir + length - (BROWSER_LINE_WIDTH - 3));
+}
 
 FileType file_type_of(const char* name) {
     const char* dot = std::strrchr(name, '.');
@@ -368,7 +396,7 @@ int browse_directory(char* out_path, char* start_dir) {
     char dir[PATH_LENGTH];
     copy_text(dir, sizeof dir, start_dir);
     list_directory(dir);
-    if (browser_cursor >= entry_count) browser_cursor = 0;
+    if (browser_cursor >= entry_count || browser_cursor == 0) cursor_to_first_entry();
     clamp_browser_window();
     end_jump_sequence();
     build_preview_indexes();
@@ -381,7 +409,8 @@ int browse_directory(char* out_path, char* start_dir) {
             previewed_generation = listing_generation;
             previewed_cursor = browser_cursor;
         }
-        draw_browser(keyboard_open);
+        shown_dir = dir;
+        draw_browser(dir, keyboard_open);
         const HostButtons now = menu_next(step, MenuWait::ANY);
         uint32_t held = now.buttons;
         if (keyboard_open) {

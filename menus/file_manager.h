@@ -16,7 +16,8 @@ enum FileType : int {
 };
 
 constexpr int BROWSER_ROWS = 20;
-constexpr int BROWSER_NAME_WIDTH = 28;
+constexpr int BROWSER_NAME_WIDTH = 28;  // beside the preview
+constexpr int BROWSER_LINE_WIDTH = 53;  // characters across the screen
 
 // Browser state kept for the whole run.
 extern FileType browser_type;
@@ -30,6 +31,9 @@ FileType file_type_of(const char* name);
 void list_directory(const char* path);
 
 // The listing in display order (0 .. entry_count - 1).
+// The folder's path as the title line: BROWSER_LINE_WIDTH characters at most, cut from
+// the left with "..." (out holds BROWSER_LINE_WIDTH + 1 bytes).
+void browser_title(const char* dir, char* out);
 const BrowserEntry& listed_entry(int position);
 
 // Steps of the browser loop, each acting on the state above.

@@ -20,6 +20,7 @@
 #include "input/key_maps.h"
 #include "menus/file_manager.h"
 #include "menus/game_loader.h"
+#include "menus/menu_kit.h"
 #include "support/buttons.h"
 #include "support/screen.h"
 
@@ -245,6 +246,48 @@ TEST_F(FileManagerTest, CursorAndWindowAreClamped) {
     EXPECT_EQ(browser_first_visible, 0);
 }
 
+// Where one is: the folder as a title cut from the left, and markers for the entries
+// above and below the window.
+TEST_F(FileManagerTest, TitleAndMarkersShowWhereYouAre) {
+    char title[BROWSER_LINE_WIDTH + 1];
+    browser_title("./roms/", title);
+    EXPECT_STREQ(title, "./roms/");
+    const std::string deep = "./" + std::string(60, 'a') + "/tail/";
+    browser_title(deep.c_str(), title);
+    EXPECT_EQ(std::strlen(title), size_t(BROWSER_LINE_WIDTH));
+    EXPECT_EQ(std::string(title), "..." + deep.substr(deep.size() - (BROWSER_LINE_WIDTH - 3)));
+
+    for (int i = 0; i < 30; ++i) touch(home / ("g" + std::to_string(10 + i) + ".a78"));
+    browser_type = FILE_CARTRIDGE;
+    char start[PATH_LENGTH];
+    std::snprintf(start, sizeof start, "%s", dir_text(home).c_str());
+    char picked[PATH_LENGTH];
+    // The marker column holds a drawn character or only the background.
+    auto marked = [](int y) {
+        const uint16_t* row = static_cast<uint16_t*>(screen_surface->pixels) + y * screen_surface->pitch / 2;
+        const uint16_t notice = menu_colour(COLOUR_NOTICE);
+        for (int dy = 0; dy < 10; ++dy)
+            for (int x = SCREEN_WIDTH - FONT_WIDTH; x < SCREEN_WIDTH; ++x)
+                if (row[dy * screen_surface->pitch / 2 + x] == notice) return true;
+        return false;
+    };
+    bool above_at_top = true, below_at_top = false, above_at_end = false, below_at_end = true;
+    play({{BUTTON_RIGHT | BUTTON_LEFT, [&] {
+              above_at_top = marked(15);
+              below_at_top = marked(15 + 10 * (BROWSER_ROWS - 1));
+          }},
+          BUTTON_RIGHT, BUTTON_RIGHT, BUTTON_RIGHT,
+          {BUTTON_Y, [&] {
+               above_at_end = marked(15);
+               below_at_end = marked(15 + 10 * (BROWSER_ROWS - 1));
+           }}});
+    EXPECT_EQ(browse_directory(picked, start), 0);
+    EXPECT_FALSE(above_at_top);
+    EXPECT_TRUE(below_at_top);
+    EXPECT_TRUE(above_at_end);
+    EXPECT_FALSE(below_at_end);
+}
+
 TEST_F(FileManagerTest, LeftAndRightStepTenAndStopAtTheEnds) {
     for (int i = 0; i < 14; ++i) touch(home / ("h" + std::to_string(10 + i) + ".a78"));
     browser_type = FILE_CARTRIDGE;
@@ -257,8 +300,9 @@ TEST_F(FileManagerTest, LeftAndRightStepTenAndStopAtTheEnds) {
           {BUTTON_RIGHT | BUTTON_LEFT, note}, {BUTTON_Y, note}});
     EXPECT_EQ(browse_directory(picked, start), 0);
     EXPECT_FALSE(test_buttons::script().exhausted);
-    // 15 entries: 0 -> 10 -> 14 (last) -> 4 -> 0; two directions at once do nothing.
-    EXPECT_EQ(seen, (std::vector<int>{10, 14, 4, 0, 0}));
+    // 15 entries, the cursor first on the one after "..": 1 -> 11 -> 14 (last) -> 4 -> 0;
+    // two directions at once do nothing.
+    EXPECT_EQ(seen, (std::vector<int>{11, 14, 4, 0, 0}));
 }
 
 TEST_F(FileManagerTest, FirstLetterJumpStepsThroughTheInitial) {
@@ -454,7 +498,8 @@ TEST_F(FileManagerTest, PreviewPictureIsDrawnForTheEntryUnderTheCursor) {
     SDL_FillRect(screen_surface, nullptr, 0);
     auto pixel = [] { return static_cast<uint16_t*>(screen_surface->pixels)[130 * screen_surface->pitch / 2 + 180]; };
     uint16_t on_parent = 0, on_game = 0;
-    play({{BUTTON_DOWN, [&] { on_parent = pixel(); }}, {BUTTON_Y, [&] { on_game = pixel(); }}});
+    // The cursor starts on the game, after "..".
+    play({{BUTTON_UP, [&] { on_game = pixel(); }}, {BUTTON_Y, [&] { on_parent = pixel(); }}});
     EXPECT_EQ(browse_directory(picked, start), 0);
     EXPECT_NE(on_parent, red);  // ".." has no picture
     EXPECT_EQ(on_game, red);
