@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "app/app_state.h"
 #include "app/graphics.h"
@@ -24,12 +25,35 @@ constexpr int PICTURE_TOP = 8;  // screen row of the first visible line
 constexpr int PICTURE_ROWS = SCREEN_HEIGHT - PICTURE_TOP;
 
 // Speed limiter in microseconds, so the fraction of 1000000 / N is carried.
-uint64_t next_frame_us = 1000;
+uint64_t next_frame_us = 0;
+// The limiter sleeps until this long before the deadline and waits out the rest:
+// a sleep may overshoot by a scheduler tick, a short spin does not.
+constexpr uint64_t SPIN_US = 1000;
 int fps_frame_count;
 uint32_t fps_next_second;
 int screenshot_countdown;
 
-uint64_t now_us() { return uint64_t(SDL_GetTicks()) * 1000; }
+uint64_t now_us() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u;
+}
+
+// Sleeps (the handheld's one core idles) until SPIN_US before deadline, then polls.
+uint64_t wait_until(uint64_t deadline) {
+    uint64_t now = now_us();
+    if (deadline > now + SPIN_US) {
+        const uint64_t nap = deadline - now - SPIN_US;
+        timespec span = {time_t(nap / 1000000u), long(nap % 1000000u) * 1000};
+        while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+        }
+        const uint64_t woke = now_us();
+        limiter_slept_us += woke - now;
+        now = woke;
+    }
+    while (now < deadline) now = now_us();
+    return now;
+}
 
 // Which version of each FrameBuffer row the screen shows, so a row that has not
 // changed since the last presented frame is not copied again. Anything that draws
@@ -72,8 +96,7 @@ void limit_speed() {
     const uint64_t interval = numerator / denominator;
     const uint64_t interval_rem = numerator % denominator;
     static uint64_t remainder;
-    uint64_t now = now_us();
-    while (now < next_frame_us) now = now_us();
+    const uint64_t now = wait_until(next_frame_us);
     next_frame_us += interval;
     remainder += interval_rem;
     if (remainder >= denominator) {
@@ -85,6 +108,8 @@ void limit_speed() {
 }
 
 }  // namespace
+
+uint64_t limiter_slept_us;
 
 void invalidate_picture() { shown_valid = false; }
 

@@ -8,6 +8,8 @@ void build_screen_palette();
 // Whatever drew over the picture: the next frame converts every row again.
 void invalidate_picture();
 void present_frame();
+// Time the speed limiter has spent asleep since the start, for measuring its pacing.
+extern uint64_t limiter_slept_us;
 void clear_screen();
 void request_screenshot();
 // Writes "<home>/scr/screenshot_<n>.png" with n the first number without a file.

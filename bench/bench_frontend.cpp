@@ -1,16 +1,21 @@
 // The front end's work per emulated frame, apart from the core: converting the
 // frame to screen pixels and presenting it, and turning the chips' samples into
-// device samples. SDL runs on its dummy drivers, so nothing waits on hardware.
-// Besides, one slot save (state and picture, each synced to the disk with its
-// folder), into ./bench_save/ of the working directory: run it where the disk is.
+// device samples; and the speed limiter's pacing. SDL runs on its dummy drivers, so
+// nothing waits on hardware. Besides, one slot save (state and picture, each synced to
+// the disk with its folder), into ./bench_save/ of the working directory: run it where
+// the disk is.
 #include <benchmark/benchmark.h>
 
 #include <SDL/SDL.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/audio.h"
@@ -74,6 +79,49 @@ void sound(benchmark::State& state) {
     }
 }
 
+// Frames of the default cartridge paced by the speed limiter at 60 fps: the mean period,
+// the worst distance of a frame from its slot, and the share of the time spent asleep.
+void pacing(benchmark::State& state) {
+    if (!start_sdl() || !Cartridge::load_file(DEFAULT_CART)) {
+        state.SkipWithError("SDL or the default cartridge would not start");
+        return;
+    }
+    Zenthorix::reset();
+    app_state.speed_limiter = 60;
+    ConsoleInput input{};
+    int16_t device[1470];
+    std::vector<uint64_t> stamps;
+    stamps.reserve(size_t(state.max_iterations));
+    const uint64_t slept_before = limiter_slept_us;
+    for (auto _ : state) {
+        Zenthorix::execute_frame(input);
+        fill_audio_frame();
+        audio_callback(nullptr, reinterpret_cast<uint8_t*>(device), 735 * 2);
+        present_frame();
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        stamps.push_back(uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u);
+    }
+    app_state.speed_limiter = 0;
+    if (stamps.size() < 3) return;
+    // The first frame anchors the limiter; from the second on every frame has its slot.
+    const double first = double(stamps[1]);
+    const double span = double(stamps.back()) - first;
+    const double period = span / double(stamps.size() - 2);
+    double worst = 0;
+    int within = 0;
+    for (size_t i = 1; i < stamps.size(); ++i) {
+        const double off = double(stamps[i]) - (first + double(i - 1) * 1000000.0 / 60.0);
+        worst = std::max(worst, std::fabs(off));
+        if (std::fabs(off) <= 500) ++within;
+    }
+    state.counters["within_half_ms_pct"] = within * 100.0 / double(stamps.size() - 1);
+    state.counters["period_us"] = period;
+    state.counters["period_error_pct"] = (period / (1000000.0 / 60.0) - 1.0) * 100.0;
+    state.counters["worst_slot_us"] = worst;
+    state.counters["asleep_pct"] = double(limiter_slept_us - slept_before) / span * 100.0;
+}
+
 }  // namespace
 
 void slot_save(benchmark::State& state) {
@@ -103,4 +151,5 @@ BENCHMARK_CAPTURE(present, changed, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(present, unchanged, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(slot_save)->Unit(benchmark::kMillisecond);
+BENCHMARK(pacing)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
