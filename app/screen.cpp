@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -111,6 +112,23 @@ void limit_speed() {
 
 uint64_t limiter_slept_us;
 
+namespace {
+constexpr uint32_t MESSAGE_MS = 1000;
+constexpr int MESSAGE_Y = 230;  // below the picture but for its last row
+char message_text[54];
+uint32_t message_until;
+}  // namespace
+
+void show_message(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message_text, sizeof message_text, format, arguments);
+    va_end(arguments);
+    message_until = SDL_GetTicks() + MESSAGE_MS;
+}
+
+const char* shown_message() { return message_text[0] ? message_text : nullptr; }
+
 void invalidate_picture() { shown_valid = false; }
 
 void build_screen_palette() {
@@ -129,6 +147,13 @@ void present_frame() {
     }
     app_state.skip_countdown = app_state.skip_max_frame;
 
+    if (message_text[0] && int32_t(SDL_GetTicks() - message_until) >= 0) {
+        // Gone: the strip under it is black again and the picture's rows drawn anew.
+        message_text[0] = '\0';
+        SDL_Rect strip = {0, Sint16(MESSAGE_Y), Uint16(SCREEN_WIDTH), Uint16(SCREEN_HEIGHT - MESSAGE_Y)};
+        SDL_FillRect(screen_surface, &strip, 0);
+        invalidate_picture();
+    }
     convert_picture();
     if (app_state.speed_limiter != 0) limit_speed();
 
@@ -154,6 +179,12 @@ void present_frame() {
                       app_state.measured_fps);
         draw_text_opaque(0, 0, line, 0xFFFF, 0);
         stale_top_rows = FONT_HEIGHT - PICTURE_TOP;  // the line reaches into the picture
+    }
+    if (message_text[0]) {
+        // The menus' notice yellow on black, like their messages.
+        const int x = (SCREEN_WIDTH - FONT_WIDTH * int(std::strlen(message_text))) / 2;
+        const uint16_t yellow = uint16_t(SDL_MapRGB(screen_surface->format, 255, 255, 0));
+        draw_text_opaque(x, MESSAGE_Y, message_text, yellow, 0);
     }
     SDL_Flip(screen_surface);
 
@@ -193,5 +224,8 @@ void take_screenshot() {
     char path[PATH_LENGTH * 2 + 32];
     if (number >= MAX_SCREENSHOTS) return;
     if (!home_path(path, sizeof path, "scr/screenshot_%d.png", number)) return;
-    if (save_surface_png(screen_surface, path)) app_state.screenshot_index = number + 1;
+    if (save_surface_png(screen_surface, path)) {
+        app_state.screenshot_index = number + 1;
+        show_message("Screenshot %d saved", number);  // after the picture, so not in it
+    }
 }

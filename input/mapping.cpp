@@ -248,25 +248,48 @@ void apply_control(int code, bool pressed) {
 }
 
 void run_hotkey(int code) {
+    const int slot = current_slot + 1;  // counted from 1 for the player
     switch (code) {
-    case C_FPS: app_state.view_fps = !app_state.view_fps; break;
-    case C_JOY: app_state.reverse_analog = !app_state.reverse_analog; break;
+    case C_FPS:
+        app_state.view_fps = !app_state.view_fps;
+        show_message("Fps display %s", app_state.view_fps ? "on" : "off");
+        break;
+    case C_JOY:
+        app_state.reverse_analog = !app_state.reverse_analog;
+        show_message(app_state.reverse_analog ? "Analog and cursor swapped" : "Analog and cursor normal");
+        break;
     case C_RENDER:
         clear_screen();
         app_state.render_mode = 0;  // the only render mode follows itself
         break;
-    case C_LOAD: quick_load_slot(); break;
-    case C_SAVE: quick_save_slot(); break;
+    case C_LOAD: {
+        const int result = quick_load_slot();
+        if (result == 0) show_message("Loaded slot %d", slot);
+        else if (result < 0) show_message("Slot %d is empty", slot);
+        else show_message("Can't load slot %d", slot);
+        break;
+    }
+    case C_SAVE:
+        if (quick_save_slot() == 0) show_message("Saved to slot %d", slot);
+        else show_message("Can't save to slot %d", slot);
+        break;
     case C_RESET:
         clear_screen();
         Zenthorix::reset();
+        show_message("Reset");
         break;
-    case C_AUTOFIRE: set_auto_fire_enabled(!app_state.auto_fire_enabled); break;
+    case C_AUTOFIRE:
+        set_auto_fire_enabled(!app_state.auto_fire_enabled);
+        if (app_state.auto_fire_enabled) show_message("Auto-fire on, %d/s", app_state.auto_fire_period + 1);
+        else show_message("Auto-fire off");
+        break;
     case C_INCFIRE:
         if (app_state.auto_fire_period < 19) ++app_state.auto_fire_period;
+        show_message("Auto-fire %d/s", app_state.auto_fire_period + 1);
         break;
     case C_DECFIRE:
         if (app_state.auto_fire_period > 0) --app_state.auto_fire_period;
+        show_message("Auto-fire %d/s", app_state.auto_fire_period + 1);
         break;
     case C_SCREEN: request_screenshot(); break;
     default: break;

@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/screen.h"
 #include "app/services.h"
 #include "input/bixmor.h"
 #include "input/mapping.h"
 #include "menus/menu.h"
+#include "menus/slots.h"
 #include "support/screen.h"
 
 namespace {
@@ -290,6 +292,26 @@ TEST_F(MappingTest, HotkeyTable) {
         *c.field = c.before;
         run_hotkey(c.code);
         EXPECT_EQ(*c.field, c.after) << "code " << c.code << " from " << c.before;
+    }
+}
+
+// Hot-keys say what they did over the game.
+TEST_F(MappingTest, HotkeysShowAMessage) {
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {C_FPS, "Fps display on"},         {C_FPS, "Fps display off"},
+        {C_AUTOFIRE, "Auto-fire on, 11/s"}, {C_INCFIRE, "Auto-fire 12/s"},
+        {C_DECFIRE, "Auto-fire 11/s"},      {C_AUTOFIRE, "Auto-fire off"},
+        {C_JOY, "Analog and cursor swapped"}, {C_LOAD, "Slot 1 is empty"},
+    };
+    current_slot = 0;
+    app_state.save_slots[0].used = 0;
+    for (const auto& c : cases) {
+        run_hotkey(c.code);
+        ASSERT_NE(shown_message(), nullptr) << c.message;
+        EXPECT_STREQ(shown_message(), c.message);
     }
 }
 
