@@ -147,8 +147,7 @@ void draw_browser(const char* dir, bool keyboard_open) {
         copy_text(text, sizeof text, listed_entry(position).name);
         pad_with_spaces(text, width);
         const uint16_t colour = menu_colour(position == browser_cursor ? COLOUR_CURSOR : COLOUR_ROW);
-        draw_text(FONT_WIDTH, y, text, colour);
-        if (position == browser_cursor) draw_text(0, y, ">", colour);
+        draw_text(0, y, text, colour);
     }
     // More entries above or below the window.
     if (browser_first_visible > 0) draw_text(SCREEN_WIDTH - FONT_WIDTH, 15, "^", menu_colour(COLOUR_NOTICE));
@@ -180,15 +179,10 @@ void confirm_deletion(const char* dir, char* start_dir) {
         show_menu_status([] { draw_browser(shown_dir, false); }, 170, 80, "Can't delete file !", COLOUR_FAILURE);
 }
 
-// The first entry after "..": a folder is entered to pick something in it.
-void cursor_to_first_entry() {
-    browser_cursor = entry_count > 1 && std::strcmp(listed_entry(0).name, "..") == 0 ? 1 : 0;
-}
-
 void enter_directory(char* dir, const BrowserEntry& entry) {
     std::strcat(dir, entry.name);  // fits: the listing leaves out what would not
     list_directory(dir);
-    cursor_to_first_entry();
+    browser_cursor = 0;
 }
 
 }  // namespace
@@ -396,7 +390,7 @@ int browse_directory(char* out_path, char* start_dir) {
     char dir[PATH_LENGTH];
     copy_text(dir, sizeof dir, start_dir);
     list_directory(dir);
-    if (browser_cursor >= entry_count || browser_cursor == 0) cursor_to_first_entry();
+    if (browser_cursor >= entry_count) browser_cursor = 0;
     clamp_browser_window();
     end_jump_sequence();
     build_preview_indexes();

@@ -2,8 +2,11 @@
 // Reading the program's window: the menus' colours, text in the 6x10 font, the
 // default cartridge's smiley, the main menu's cursor and thumbnail, and waiting
 // for the screen to show what a test expects.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -66,6 +69,18 @@ inline std::string read_text(const Picture& picture, int x, int y, int n, bool (
         }
         text += found;
     }
+    return text;
+}
+
+// What a used slot's line says: the local date and time of its state file.
+inline std::string slot_date(const std::string& state) {
+    struct stat status;
+    if (::stat(state.c_str(), &status) != 0) return "(no state file)";
+    const time_t written = status.st_mtime;
+    struct tm local;
+    localtime_r(&written, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "- %Y-%m-%d %H:%M", &local);
     return text;
 }
 

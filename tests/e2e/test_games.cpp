@@ -109,11 +109,11 @@ TEST_F(Games, ZippedCartridgeIsPlayedSavedToASlotReloadedAndDeleted) {
     ASSERT_TRUE(menu_on(ROW_SAVE_SLOT, "Save Slot"));
     s.key("Alt_L");
     const std::string state = s.path("save/sav_Racer_0.sta"), picture = s.path("save/sav_Racer_0.png");
-    // The slot line turns "- used" once saved, and the status message goes after a second.
+    // The slot line shows when it was saved, and the status message goes after a second.
     ASSERT_TRUE(wait_for([&](const Picture& p) {
-        return e2e::exists(state) && read_text(p, 100, 35, 7, pink) == "- used " &&
+        return e2e::exists(state) && read_text(p, 100, 35, 18, pink) == slot_date(state) &&
                count_in(p, 90, 110, 250, 119, yellow) == 0;
-    })) << "slot 0 shows \"" << read_text(screen, 100, 35, 7, pink) << "\"";
+    })) << "slot 0 shows \"" << read_text(screen, 100, 35, 18, pink) << "\"";
     Picture saved;
     ASSERT_TRUE(e2e::read_png(picture, saved));
     EXPECT_EQ(saved.width, 128);
@@ -121,8 +121,12 @@ TEST_F(Games, ZippedCartridgeIsPlayedSavedToASlotReloadedAndDeleted) {
     EXPECT_GT(thumbnail_match(screen, saved), 0.9) << "the menu should show the slot's picture";
     EXPECT_LT(thumbnail_match(screen, thumb), 0.5) << "the menu still shows the default picture";
 
-    // RTRIGGER resets the console: the game starts over with the smiley in the centre.
+    // RTRIGGER resets the console once B confirms it: the game starts over with the
+    // smiley in the centre.
     s.key("BackSpace");
+    ASSERT_TRUE(wait_for([&](const Picture& p) { return read_text(p, 90, 110, 20, red) == "press B to confirm !"; }))
+        << "the reset did not ask";
+    s.key("Alt_L");
     ASSERT_TRUE(wait_for([&](const Picture& p) {
         const double x = smiley_x(p);
         return x >= 0 && std::abs(x - centre) < 3;
@@ -138,7 +142,15 @@ TEST_F(Games, ZippedCartridgeIsPlayedSavedToASlotReloadedAndDeleted) {
     ASSERT_NO_FATAL_FAILURE(open_menu(ROW_LOAD_SLOT, "Load Slot"));
     s.keys("Down", ROW_DELETE_SLOT - ROW_LOAD_SLOT);
     ASSERT_TRUE(menu_on(ROW_DELETE_SLOT, "Delete Slot"));
-    s.key("Alt_L");
+    // Deleting asks first; A cancels, B deletes.
+    for (const char* answer : {"Control_L", "Alt_L"}) {
+        s.key("Alt_L");
+        ASSERT_TRUE(wait_for([&](const Picture& p) { return read_text(p, 90, 110, 20, red) == "press B to confirm !"; }))
+            << "the deletion did not ask";
+        s.key(answer);
+        ASSERT_TRUE(wait_for([&](const Picture& p) { return read_text(p, 90, 110, 20, red) != "press B to confirm !"; }));
+        if (std::string(answer) == "Control_L") EXPECT_TRUE(e2e::exists(state)) << "cancelled, yet deleted";
+    }
     ASSERT_TRUE(wait_for([&](const Picture& p) {
         return !e2e::exists(state) && read_text(p, 100, 35, 7, pink) == "- empty" &&
                count_in(p, 90, 110, 250, 119, yellow) == 0;

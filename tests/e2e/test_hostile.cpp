@@ -420,11 +420,12 @@ TEST(Hostile, StatesPicturesHelpAndCommentOfTheDefaultGame) {
     ASSERT_TRUE(start_to_menu(s));
     ASSERT_TRUE(goto_main_row(s, ROW_LOAD_SLOT));
     Picture p;
-    auto label = [](int slot) { return std::string(slot == 1 ? "- other game" : "- used"); };
+    // Another game's slot says so; the others show the date they were saved ("- 20..").
+    auto label = [](int slot) { return std::string(slot == 1 ? "- other game" : "- 20"); };
     for (int slot = 0; slot < 5; ++slot) {
         ASSERT_TRUE(wait_for(s, p, [&](const Picture& q) {
             return read_text(q, 100, 35 + 10 * slot, int(label(slot).size()), pink) == label(slot);
-        })) << "slot " << slot << ": " << read_text(p, 100, 35 + 10 * slot, 12, pink);
+        })) << "slot " << slot << ": " << read_text(p, 100, 35 + 10 * slot, 18, pink);
         for (int other = 0; other < 5; ++other) {
             if (other == slot) continue;
             EXPECT_EQ(read_text(p, 100, 35 + 10 * other, int(label(other).size()), ordinary), label(other)) << other;
@@ -561,9 +562,11 @@ TEST(Hostile, CartridgesArchivesAndPathsInTheFileManager) {
         }
         ASSERT_FALSE(s.finished());
         if (listing[i].shown == LONG_NAME.substr(0, 28)) {
-            // The game is named after the file: "Game: " and 23 characters of it.
+            // The game is named after the file, cut with "..." to the 24 characters right of
+            // the first rows' values, which stay clear of it.
             ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return main_menu_row(q) == ROW_LOAD_ROM; }));
-            EXPECT_EQ(read_text(p, 300 - 6 * 29, 5, 29, white), "Game: " + LONG_NAME.substr(0, 23));
+            EXPECT_EQ(read_text(p, 300 - 6 * 24, 5, 24, white), "Game: " + LONG_NAME.substr(0, 15) + "...");
+            EXPECT_EQ(count_in(p, 120, 5, 155, 24, white), 0);
         }
         tap(s, "Control_L");
     }

@@ -300,9 +300,8 @@ TEST_F(FileManagerTest, LeftAndRightStepTenAndStopAtTheEnds) {
           {BUTTON_RIGHT | BUTTON_LEFT, note}, {BUTTON_Y, note}});
     EXPECT_EQ(browse_directory(picked, start), 0);
     EXPECT_FALSE(test_buttons::script().exhausted);
-    // 15 entries, the cursor first on the one after "..": 1 -> 11 -> 14 (last) -> 4 -> 0;
-    // two directions at once do nothing.
-    EXPECT_EQ(seen, (std::vector<int>{11, 14, 4, 0, 0}));
+    // 15 entries: 0 -> 10 -> 14 (last) -> 4 -> 0; two directions at once do nothing.
+    EXPECT_EQ(seen, (std::vector<int>{10, 14, 4, 0, 0}));
 }
 
 TEST_F(FileManagerTest, FirstLetterJumpStepsThroughTheInitial) {
@@ -498,8 +497,7 @@ TEST_F(FileManagerTest, PreviewPictureIsDrawnForTheEntryUnderTheCursor) {
     SDL_FillRect(screen_surface, nullptr, 0);
     auto pixel = [] { return static_cast<uint16_t*>(screen_surface->pixels)[130 * screen_surface->pitch / 2 + 180]; };
     uint16_t on_parent = 0, on_game = 0;
-    // The cursor starts on the game, after "..".
-    play({{BUTTON_UP, [&] { on_game = pixel(); }}, {BUTTON_Y, [&] { on_parent = pixel(); }}});
+    play({{BUTTON_DOWN, [&] { on_parent = pixel(); }}, {BUTTON_Y, [&] { on_game = pixel(); }}});
     EXPECT_EQ(browse_directory(picked, start), 0);
     EXPECT_NE(on_parent, red);  // ".." has no picture
     EXPECT_EQ(on_game, red);
