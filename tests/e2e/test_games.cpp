@@ -149,7 +149,9 @@ TEST_F(Games, ZippedCartridgeIsPlayedSavedToASlotReloadedAndDeleted) {
             << "the deletion did not ask";
         s.key(answer);
         ASSERT_TRUE(wait_for([&](const Picture& p) { return read_text(p, 90, 110, 20, red) != "press B to confirm !"; }));
-        if (std::string(answer) == "Control_L") EXPECT_TRUE(e2e::exists(state)) << "cancelled, yet deleted";
+        if (std::string(answer) == "Control_L") {
+            EXPECT_TRUE(e2e::exists(state)) << "cancelled, yet deleted";
+        }
     }
     ASSERT_TRUE(wait_for([&](const Picture& p) {
         return !e2e::exists(state) && read_text(p, 100, 35, 7, pink) == "- empty" &&

@@ -71,7 +71,7 @@ struct HeldRight {
     static bool read(HostButtons& out) {
         time_us += 10000;
         out.time_us = time_us;
-        out.buttons = time_us <= release_us ? BUTTON_RIGHT : time_us < release_us + 30000 ? 0 : BUTTON_Y;
+        out.buttons = time_us <= release_us ? uint32_t(BUTTON_RIGHT) : time_us < release_us + 30000 ? 0u : uint32_t(BUTTON_Y);
         return out.buttons != 0;
     }
 };
