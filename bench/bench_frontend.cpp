@@ -24,6 +24,7 @@
 #include "core/Bios.h"
 #include "core/Cartridge.h"
 #include "core/Maria.h"
+#include "core/Region.h"
 #include "core/Zenthorix.h"
 #include "menus/slots.h"
 
@@ -79,7 +80,8 @@ void sound(benchmark::State& state) {
     }
 }
 
-// Frames of the default cartridge paced by the speed limiter at 60 fps: the mean period,
+// Frames of the default cartridge paced by the speed limiter at its default setting (the
+// console's own rate): the mean period against the console's frame period,
 // the worst distance of a frame from its slot, and the share of the time spent asleep.
 void pacing(benchmark::State& state) {
     if (!start_sdl() || !Cartridge::load_file(DEFAULT_CART)) {
@@ -108,16 +110,18 @@ void pacing(benchmark::State& state) {
     const double first = double(stamps[1]);
     const double span = double(stamps.back()) - first;
     const double period = span / double(stamps.size() - 2);
+    const double console_period =
+        1e6 * double(Region::scanlines) * Zenthorix::CYCLES_PER_LINE / double(Region::clock_hz);
     double worst = 0;
     int within = 0;
     for (size_t i = 1; i < stamps.size(); ++i) {
-        const double off = double(stamps[i]) - (first + double(i - 1) * 1000000.0 / 60.0);
+        const double off = double(stamps[i]) - (first + double(i - 1) * console_period);
         worst = std::max(worst, std::fabs(off));
         if (std::fabs(off) <= 500) ++within;
     }
     state.counters["within_half_ms_pct"] = within * 100.0 / double(stamps.size() - 1);
     state.counters["period_us"] = period;
-    state.counters["period_error_pct"] = (period / (1000000.0 / 60.0) - 1.0) * 100.0;
+    state.counters["period_error_pct"] = (period / console_period - 1.0) * 100.0;
     state.counters["worst_slot_us"] = worst;
     state.counters["asleep_pct"] = double(limiter_slept_us - slept_before) / span * 100.0;
 }
