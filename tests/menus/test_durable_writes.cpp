@@ -22,17 +22,13 @@
 #include "input/mapping_files.h"
 #include "menus/settings.h"
 #include "menus/slots.h"
+#include "tests/support/screen.h"
 #include "tests/support/sync_recorder.h"
 
 namespace fs = std::filesystem;
 using sync_recorder::Call;
 
 namespace {
-
-SDL_Surface* surface_like_screen(int w, int h) {
-    const SDL_PixelFormat* f = screen_surface->format;
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
-}
 
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,25 +43,8 @@ std::vector<Call> durable(const fs::path& file) {
 
 class DurableWriteTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        screen_surface = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0);
-        ASSERT_NE(screen_surface, nullptr);
-        work_surface = surface_like_screen(SCREEN_WIDTH, SCREEN_HEIGHT);
-        for (SaveSlot& slot : app_state.save_slots) slot.thumbnail = surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
-        build_screen_palette();
-    }
-    static void TearDownTestSuite() {
-        for (SaveSlot& slot : app_state.save_slots) {
-            SDL_FreeSurface(slot.thumbnail);
-            slot.thumbnail = nullptr;
-        }
-        SDL_FreeSurface(work_surface);
-        work_surface = nullptr;
-        SDL_Quit();
-        screen_surface = nullptr;
-    }
+    static void SetUpTestSuite() { test_screen::open_with_slots(); }
+    static void TearDownTestSuite() { test_screen::close_with_slots(); }
     void SetUp() override {
         char pattern[] = "/tmp/zen_durable_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

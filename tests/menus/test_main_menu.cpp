@@ -31,22 +31,8 @@ constexpr int ROW_DELETE_SLOT = 4;
 
 class MainMenuTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        test_screen::open();
-        work_surface = test_screen::surface_like_screen(SCREEN_WIDTH, SCREEN_HEIGHT);
-        for (SaveSlot& slot : app_state.save_slots)
-            slot.thumbnail = test_screen::surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
-        build_screen_palette();
-    }
-    static void TearDownTestSuite() {
-        for (SaveSlot& slot : app_state.save_slots) {
-            SDL_FreeSurface(slot.thumbnail);
-            slot.thumbnail = nullptr;
-        }
-        SDL_FreeSurface(work_surface);
-        work_surface = nullptr;
-        test_screen::close();
-    }
+    static void SetUpTestSuite() { test_screen::open_with_slots(); }
+    static void TearDownTestSuite() { test_screen::close_with_slots(); }
     void SetUp() override {
         char pattern[] = "/tmp/zen_main_menu_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -36,21 +36,8 @@ void touch(const fs::path& path, const std::string& bytes = "x") { std::ofstream
 
 class SlotTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        test_screen::open();
-        work_surface = surface_like_screen(SCREEN_WIDTH, SCREEN_HEIGHT);
-        for (SaveSlot& slot : app_state.save_slots) slot.thumbnail = surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
-        build_screen_palette();
-    }
-    static void TearDownTestSuite() {
-        for (SaveSlot& slot : app_state.save_slots) {
-            SDL_FreeSurface(slot.thumbnail);
-            slot.thumbnail = nullptr;
-        }
-        SDL_FreeSurface(work_surface);
-        work_surface = nullptr;
-        test_screen::close();
-    }
+    static void SetUpTestSuite() { test_screen::open_with_slots(); }
+    static void TearDownTestSuite() { test_screen::close_with_slots(); }
 
     void SetUp() override {
         char pattern[] = "/tmp/zen_slots_XXXXXX";

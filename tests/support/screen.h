@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/screen.h"
 
 namespace test_screen {
 
@@ -37,6 +38,26 @@ inline void close() {
     preview_surface = nullptr;
     SDL_Quit();
     screen_surface = nullptr;
+}
+
+// The screen, the work surface, the slots' thumbnails and the screen palette: what
+// the main menu and the slots draw with.
+inline void open_with_slots() {
+    open();
+    if (!screen_surface) return;
+    work_surface = surface_like_screen(SCREEN_WIDTH, SCREEN_HEIGHT);
+    for (SaveSlot& slot : app_state.save_slots) slot.thumbnail = surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
+    build_screen_palette();
+}
+
+inline void close_with_slots() {
+    for (SaveSlot& slot : app_state.save_slots) {
+        SDL_FreeSurface(slot.thumbnail);
+        slot.thumbnail = nullptr;
+    }
+    SDL_FreeSurface(work_surface);
+    work_surface = nullptr;
+    close();
 }
 
 }  // namespace test_screen
