@@ -463,14 +463,33 @@ bool save_thumbnail_png(SDL_Surface* thumbnail, const char* path) {
         }
     }
 
+    // Each thumbnail pixel is the average of the picture's pixels it covers, so thin
+    // lines and small text stay readable instead of vanishing between samples.
     const int rows = thumbnail->h < THUMBNAIL_HEIGHT ? thumbnail->h : THUMBNAIL_HEIGHT;
     const int cols = thumbnail->w < THUMBNAIL_WIDTH ? thumbnail->w : THUMBNAIL_WIDTH;
     for (int k = 0; k < rows; ++k) {
-        const uint16_t* src = pixel_row(work, k * height / THUMBNAIL_HEIGHT);
+        const int top = k * height / THUMBNAIL_HEIGHT;
+        int bottom = (k + 1) * height / THUMBNAIL_HEIGHT;
+        if (bottom <= top) bottom = top + 1;
         uint16_t* dst = pixel_row(thumbnail, k);
         for (int j = 0; j < cols; ++j) {
-            const int column = j * 5 / 2;
-            dst[j] = column < width ? src[column] : 0;
+            const int left = j * width / THUMBNAIL_WIDTH;
+            int right = (j + 1) * width / THUMBNAIL_WIDTH;
+            if (right <= left) right = left + 1;
+            uint32_t red = 0, green = 0, blue = 0, n = 0;
+            for (int y = top; y < bottom; ++y) {
+                const uint16_t* src = pixel_row(work, y);
+                for (int x = left; x < right; ++x) {
+                    uint8_t r, g, b;
+                    SDL_GetRGB(src[x], work->format, &r, &g, &b);
+                    red += r;
+                    green += g;
+                    blue += b;
+                    ++n;
+                }
+            }
+            dst[j] = uint16_t(SDL_MapRGB(thumbnail->format, uint8_t((red + n / 2) / n),
+                                         uint8_t((green + n / 2) / n), uint8_t((blue + n / 2) / n)));
         }
     }
     return save_surface_png(thumbnail, path);

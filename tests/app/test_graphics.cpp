@@ -464,33 +464,57 @@ TEST_F(Graphics, DamagedPngFailsAndClosesTheFile) {
     SDL_FreeSurface(s);
 }
 
-TEST_F(Graphics, ThumbnailSamplesRowsAndColumnsOfTheVisibleFrame) {
+TEST_F(Graphics, ThumbnailAveragesThePixelsEachOfItsPixelsCovers) {
     Region::reset();  // NTSC: visible lines 26-248 are FrameBuffer rows 10-232
-    for (int i = 0; i < 256; ++i) screen_palette[i] = uint16_t(0x100 + i);
+    const uint16_t black = uint16_t(SDL_MapRGB(screen_surface->format, 0, 0, 0));
+    const uint16_t white = uint16_t(SDL_MapRGB(screen_surface->format, 255, 255, 255));
+    const uint16_t red = uint16_t(SDL_MapRGB(screen_surface->format, 255, 0, 0));
+    screen_palette[0] = black;
+    screen_palette[1] = white;
+    screen_palette[2] = red;
     SDL_Surface* thumb = surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
     const std::string file = path("thumb.png");
+    auto fill = [](auto colour_at) {
+        for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r)
+            for (uint32_t c = 0; c < Maria::FRAME_WIDTH; ++c)
+                Maria::frame_buffer[r * Maria::FRAME_WIDTH + c] = uint8_t(colour_at(r, c));
+        Maria::frame_buffer_changed();
+    };
+    auto red_of = [&](int x, int y) {
+        uint8_t r, g, b;
+        SDL_GetRGB(pixel(thumb, x, y), thumb->format, &r, &g, &b);
+        return int(r);
+    };
 
-    // Pass 1: each FrameBuffer row holds its row number.
-    for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r)
-        std::memset(Maria::frame_buffer + r * Maria::FRAME_WIDTH, int(r), Maria::FRAME_WIDTH);
-    Maria::frame_buffer_changed();
+    // One colour stays exactly that colour; only the 223 picture rows are rendered.
+    fill([](uint32_t, uint32_t) { return 2; });
     fill_surface(work_surface, SENTINEL);
     ASSERT_TRUE(save_thumbnail_png(thumb, file.c_str()));
-    EXPECT_EQ(pixel(work_surface, 0, 0), 0x100 + 10);
-    EXPECT_EQ(pixel(work_surface, 319, 222), 0x100 + 232);
-    EXPECT_EQ(pixel(work_surface, 0, 223), SENTINEL) << "only the 223 picture rows are rendered";
+    EXPECT_EQ(pixel(work_surface, 0, 223), SENTINEL);
     for (int k = 0; k < THUMBNAIL_HEIGHT; ++k)
-        for (int j = 0; j < THUMBNAIL_WIDTH; j += 37)
-            ASSERT_EQ(pixel(thumb, j, k), 0x100 + 10 + k * 223 / 89) << "row " << k;
+        for (int j = 0; j < THUMBNAIL_WIDTH; ++j) ASSERT_EQ(pixel(thumb, j, k), red) << j << "," << k;
 
-    // Pass 2: each column holds its number (modulo 256, enough to tell neighbours apart).
-    for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r)
-        for (uint32_t c = 0; c < Maria::FRAME_WIDTH; ++c) Maria::frame_buffer[r * Maria::FRAME_WIDTH + c] = uint8_t(c);
-    Maria::frame_buffer_changed();
+    // One-pixel stripes, across and down: every pixel of the thumbnail is a grey between
+    // the two, where picking every other column or row would keep only one of them.
+    for (bool columns : {true, false}) {
+        SCOPED_TRACE(columns ? "columns" : "rows");
+        fill([&](uint32_t r, uint32_t c) { return (columns ? c : r) & 1; });
+        ASSERT_TRUE(save_thumbnail_png(thumb, file.c_str()));
+        for (int k = 0; k < THUMBNAIL_HEIGHT; ++k)
+            for (int j = 0; j < THUMBNAIL_WIDTH; ++j) {
+                ASSERT_GT(red_of(j, k), 40) << j << "," << k;
+                ASSERT_LT(red_of(j, k), 215) << j << "," << k;
+            }
+    }
+
+    // The picture keeps its place: visible rows above line 137 black, below white; the
+    // left 160 columns black, the right white.
+    fill([](uint32_t r, uint32_t c) { return (r + 16 >= 137) != (c >= 160); });
     ASSERT_TRUE(save_thumbnail_png(thumb, file.c_str()));
-    const int expected_columns[] = {0, 2, 5, 7, 10, 12};
-    for (int j = 0; j < 6; ++j) EXPECT_EQ(pixel(thumb, j, 40), 0x100 + expected_columns[j]) << "column " << j;
-    EXPECT_EQ(pixel(thumb, 127, 88), 0x100 + (317 & 0xFF));
+    EXPECT_EQ(pixel(thumb, 0, 0), black);
+    EXPECT_EQ(pixel(thumb, 127, 0), white);
+    EXPECT_EQ(pixel(thumb, 0, 88), white);
+    EXPECT_EQ(pixel(thumb, 127, 88), black);
 
     int w, h;
     std::vector<uint8_t> rgb;
