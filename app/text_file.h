@@ -28,17 +28,13 @@ inline bool is_regular_file(const char* path) {
 }
 
 // path opened for reading, or null unless it is a regular file of at most max_size bytes.
-// The open never waits: on a FIFO a plain open blocks until a writer comes, for ever.
 inline FILE* open_regular_file(const char* path, long long max_size) {
     if (!path) return nullptr;
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = Archive::open_regular(path);
     if (fd < 0) return nullptr;
     struct stat status;
-    const int flags = ::fcntl(fd, F_GETFL);
     FILE* file = nullptr;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= max_size && flags >= 0 &&
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-        file = ::fdopen(fd, "rb");
+    if (::fstat(fd, &status) == 0 && status.st_size <= max_size) file = ::fdopen(fd, "rb");
     if (!file) ::close(fd);
     return file;
 }

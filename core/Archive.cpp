@@ -192,10 +192,7 @@ bool replace_file(const std::string& path, const std::function<bool(const std::s
     return sync_path(folder_of(path), O_DIRECTORY);
 }
 
-namespace {
-
-// A descriptor on a regular file, or -1. O_NONBLOCK keeps a FIFO from stalling the
-// open; it is cleared again before reading.
+// O_NONBLOCK keeps a FIFO from stalling the open; it is cleared again before reading.
 int open_regular(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -211,8 +208,6 @@ int open_regular(const std::string& path) {
     }
     return fd;
 }
-
-}  // namespace
 
 ReadStatus read_whole(const std::string& path, uint32_t max_size, WholeFile& file) {
     delete[] file.bytes;

@@ -43,6 +43,10 @@ ReadStatus read_whole(const std::string& path, uint32_t max_size, WholeFile& fil
 // temporary is synced to the card, renamed over path, and the folder synced, so that a
 // power cut leaves the old file or the whole new one. When write, a sync or the rename
 // fails, the temporary goes, the old file stays and the result is false.
+// A descriptor open for reading on a regular file, or -1 (a FIFO, a device or a
+// folder is none). The open never waits: on a FIFO a plain open blocks for ever.
+int open_regular(const std::string& path);
+
 bool replace_file(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
 
 }  // namespace Archive
