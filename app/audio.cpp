@@ -32,8 +32,39 @@ int device_rate = REQUESTED_RATE;
 bool device_open;
 
 // Resampling state carried across frames: position between two source samples
-// in units of 1/device_rate.
+// in units of 1/out_rate.
 uint32_t phase;
+
+// The frames keep the system clock's time and the device its own, so the two rates
+// differ a little and the ring would run dry or over. The resampler's output rate is
+// steered so that the ring stays near half full: by the clocks' difference, learnt from
+// how fast the fill moves against the correction in force (a measured rate, so it
+// cannot wind up or swing), and by a nudge on the fill itself, at most
+// NUDGE_LIMIT_PPM. Steady, the learnt part equals the clocks' difference: the tone keeps
+// its pitch in the device's real time and the ring sits near half.
+constexpr int32_t NUDGE_LIMIT_PPM = 5000;
+constexpr int32_t NUDGE_INNER_PPM = 250;    // at the edge of the band around the target
+constexpr int32_t DRIFT_LIMIT_PPM = 20000;  // beyond this a device is broken, not slow
+constexpr int ERROR_ONE = 4096;             // the fill's error scaled so that the target is ERROR_ONE
+constexpr int32_t NUDGE_BAND = ERROR_ONE / 8;
+constexpr int AVERAGE_SHIFT = 4;            // the fill averaged over about 16 frames
+constexpr int SLOPE_FRAMES = 64;            // the fill's slope over about a second
+constexpr int DRIFT_SHIFT = 6;              // the learnt difference averaged over about a second
+int target_fill;                            // half the ring
+int start_fill;                             // and half a device buffer, what a callback takes
+int32_t fill_average;                       // << AVERAGE_SHIFT
+int32_t average_history[SLOPE_FRAMES];      // fill_average and the correction of the
+int32_t correction_history[SLOPE_FRAMES];   // last SLOPE_FRAMES frames
+int32_t correction_total;                   // of correction_history
+int history_frames;
+int32_t drift_sum;                          // << DRIFT_SHIFT
+int32_t correction_ppm;
+uint32_t out_rate = REQUESTED_RATE;         // the device rate with the correction applied
+// Callback side, read by the frame side under the audio lock: false until the ring
+// holds its target again after a start or an underrun; primes counts those restarts.
+bool playing;
+uint32_t primes;
+uint32_t primes_seen;  // frame side
 
 // frame_source[0] is the last source sample of the previous frame, [1..count]
 // this frame's samples.
@@ -60,7 +91,6 @@ int build_source() {
 // count of samples the frame brought; returns the number of output samples.
 int resample(int count) {
     const uint32_t source_rate = Region::SAMPLE_RATE;
-    const uint32_t out_rate = uint32_t(device_rate);
     int produced = 0;
     const int capacity = int(sizeof frame_output / sizeof frame_output[0]);
     // Output sample k lies at source position (phase + k * source_rate) / out_rate,
@@ -129,6 +159,72 @@ void ring_take(int16_t* samples, int count) {
     }
 }
 
+// The output rate for the next frame. The carried phase is a position in units of
+// 1/out_rate below source_rate, so it is carried over to the new unit.
+void set_out_rate(uint32_t rate) {
+    if (out_rate && rate != out_rate) phase = phase * rate / out_rate;  // below 2^31
+    out_rate = rate;
+}
+
+void forget_fill_history() {
+    history_frames = 0;
+    correction_total = 0;
+    fill_average = target_fill << AVERAGE_SHIFT;
+}
+
+int32_t clamp(int32_t value, int32_t limit) { return value > limit ? limit : value < -limit ? -limit : value; }
+
+// Once a frame, with the ring's fill after the frame's store (produced samples newer);
+// a frame that refilled the ring from scratch (a start, an underrun, an overflow) says
+// nothing of the clocks.
+void steer(int level, int produced, bool jumped) {
+    if (!playing || jumped || produced <= 0) {
+        forget_fill_history();
+    } else {
+        // Midway through the frame's store: the fill a callback sees on average.
+        fill_average += level - produced / 2 - (fill_average >> AVERAGE_SHIFT);
+        const int slot = history_frames % SLOPE_FRAMES;
+        if (history_frames >= SLOPE_FRAMES) {
+            // The fill moved by slope / produced of a frame's samples a frame although the
+            // correction was in force: the device takes that much less than the correction.
+            const int32_t slope = fill_average - average_history[slot];
+            const int32_t moved_ppm =
+                int32_t(int64_t(slope) * 1000000 / (int64_t(produced) * SLOPE_FRAMES << AVERAGE_SHIFT));
+            const int32_t measured = correction_total / SLOPE_FRAMES - moved_ppm;
+            drift_sum += measured - (drift_sum >> DRIFT_SHIFT);
+            drift_sum = clamp(drift_sum, DRIFT_LIMIT_PPM << DRIFT_SHIFT);
+            correction_total -= correction_history[slot];
+        }
+        average_history[slot] = fill_average;
+        correction_history[slot] = correction_ppm;
+        correction_total += correction_ppm;
+        ++history_frames;
+        if (history_frames == 2 * SLOPE_FRAMES) history_frames = SLOPE_FRAMES;
+    }
+    const int32_t error = ((fill_average >> AVERAGE_SHIFT) - target_fill) * ERROR_ONE / target_fill;
+    // Gently inside the band, so an offset left from a start costs no audible pitch;
+    // firmly beyond it, up to the limit at the band and a quarter more off.
+    const int32_t size = error < 0 ? -error : error;
+    int32_t pull = size <= NUDGE_BAND ? size * NUDGE_INNER_PPM / NUDGE_BAND
+                                      : NUDGE_INNER_PPM + (size - NUDGE_BAND) * (NUDGE_LIMIT_PPM - NUDGE_INNER_PPM) /
+                                                              (ERROR_ONE / 4);
+    if (pull > NUDGE_LIMIT_PPM) pull = NUDGE_LIMIT_PPM;
+    const int32_t nudge = error > 0 ? -pull : pull;
+    correction_ppm = (drift_sum >> DRIFT_SHIFT) + nudge;
+    set_out_rate(uint32_t(device_rate + device_rate * correction_ppm / 1000000));
+}
+
+void reset_steering() {
+    target_fill = ring_capacity / 2;
+    start_fill = target_fill + ring_capacity / RING_BUFFERS / 2;
+    forget_fill_history();
+    drift_sum = 0;
+    correction_ppm = 0;
+    out_rate = 0;
+    set_out_rate(uint32_t(device_rate));
+    playing = false;
+}
+
 }  // namespace
 
 int open_audio() {
@@ -148,6 +244,7 @@ int open_audio() {
         device_rate = REQUESTED_RATE;
         ring_capacity = REQUESTED_SAMPLES * RING_BUFFERS;
         if (!audio_ring) audio_ring = new int16_t[ring_capacity]();
+        reset_steering();
         return 0;
     }
     device_open = true;
@@ -160,6 +257,7 @@ int open_audio() {
     mix_buffer = new uint8_t[size_t(granted) * 4]();
     ring_read = ring_write = ring_count = 0;
     phase = 0;
+    reset_steering();
     SDL_Delay(1000);
     SDL_PauseAudio(0);
     return 1;
@@ -168,21 +266,32 @@ int open_audio() {
 int fill_audio_frame() {
     if (!audio_ring) return 1;
     int produced = resample(build_source());
+    const int16_t* fresh = frame_output;
     SDL_LockAudio();
-    // A full ring drops its oldest samples to make room.
-    const int dropped = ring_count + produced - ring_capacity;
-    if (dropped > 0) {
-        ring_read = (ring_read + dropped) % ring_capacity;
-        ring_count -= dropped;
+    const bool overflow = ring_count + produced > ring_capacity;
+    if (overflow) {
+        // Frames faster than the device plays (fast forward, no device): keep the newest
+        // sound, as much as a start keeps, so it stays current and the fill its target.
+        int keep = start_fill > produced ? start_fill - produced : 0;
+        if (keep > ring_count) keep = ring_count;
+        ring_read = (ring_read + ring_count - keep) % ring_capacity;
+        ring_count = keep;
+        if (produced > ring_capacity - ring_count) {
+            const int skipped = produced - (ring_capacity - ring_count);
+            fresh += skipped;
+            produced -= skipped;
+        }
     }
-    ring_store(frame_output, produced);
+    ring_store(fresh, produced);
     ring_count += produced;
+    steer(ring_count, produced, overflow || primes != primes_seen);
+    primes_seen = primes;
     SDL_UnlockAudio();
     return 1;
 }
 
 void audio_callback(void*, uint8_t* stream, int len) {
-    if (!__atomic_load_n(&app_state.snd_enable, __ATOMIC_RELAXED) || !audio_ring || !mix_buffer) {
+    if (!audio_ring || !mix_buffer) {
         std::memset(stream, 0, size_t(len));
         return;
     }
@@ -191,13 +300,37 @@ void audio_callback(void*, uint8_t* stream, int len) {
     int wanted = len / 2;
     int max_samples = ring_capacity / RING_BUFFERS * 2;
     if (wanted > max_samples) wanted = max_samples;
-    const int queued = ring_count < wanted ? ring_count : wanted;
-    ring_take(out, queued);
-    ring_count -= queued;
-    if (queued > 0) last_sample = out[queued - 1];
+    // After a start or an underrun the ring fills to its target (and half a buffer, what
+    // this call takes) before it plays: one gap, then steady, not a click every buffer.
+    if (!playing && ring_count >= start_fill) {
+        // Start exactly there, the oldest of what came meanwhile dropped: the fill then
+        // averages its target and the steering has no offset to work off.
+        const int excess = ring_count - start_fill;
+        ring_read = (ring_read + excess) % ring_capacity;
+        ring_count = start_fill;
+        playing = true;
+        ++primes;
+    }
+    int queued = 0;
+    if (playing) {
+        queued = ring_count < wanted ? ring_count : wanted;
+        if (queued < wanted) playing = false;
+        ring_take(out, queued);
+        ring_count -= queued;
+        if (queued > 0) last_sample = out[queued - 1];
+    }
     for (int i = queued; i < wanted; ++i) out[i] = last_sample;  // on underrun the last sample is held
+    // Sound off still plays the ring out in silence, so the fill and its steering go on.
+    if (!__atomic_load_n(&app_state.snd_enable, __ATOMIC_RELAXED)) {
+        std::memset(stream, 0, size_t(len));
+        return;
+    }
     SDL_MixAudio(stream, mix_buffer, uint32_t(wanted) * 2, get_volume() * 128 / 100);
 }
+
+int audio_fill() { return ring_count; }
+
+int audio_correction_ppm() { return correction_ppm; }
 
 void pause_audio() { SDL_PauseAudio(1); }
 
