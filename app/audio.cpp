@@ -211,7 +211,7 @@ void steer(int level, int produced, bool jumped) {
     if (pull > NUDGE_LIMIT_PPM) pull = NUDGE_LIMIT_PPM;
     const int32_t nudge = error > 0 ? -pull : pull;
     correction_ppm = (drift_sum >> DRIFT_SHIFT) + nudge;
-    set_out_rate(uint32_t(device_rate + device_rate * correction_ppm / 1000000));
+    set_out_rate(uint32_t(device_rate + int64_t(device_rate) * correction_ppm / 1000000));
 }
 
 void reset_steering() {
