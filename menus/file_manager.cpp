@@ -101,6 +101,9 @@ bool comment_shown = false;
 char comment_text[COMMENT_LINE_CHARS + 8];
 const char* shown_dir = "./";  // the folder on the screen, for redrawing it under a message
 constexpr int PREVIEW_X = 170, PREVIEW_Y = 125;
+static_assert(BROWSER_NAME_X + BROWSER_NAME_WIDTH * FONT_WIDTH <= PREVIEW_X, "names beside the preview overlap it");
+static_assert(BROWSER_NAME_X + BROWSER_WIDE_NAME_WIDTH * FONT_WIDTH <= SCREEN_WIDTH - FONT_WIDTH,
+              "wide names reach the markers' column");
 
 void update_preview() {
     preview_shown = false;
@@ -142,12 +145,13 @@ void draw_browser(const char* dir, bool keyboard_open) {
         if (position >= entry_count) break;
         const int y = 15 + 10 * row;
         // As wide as the screen, except beside the preview; the last column is the markers'.
-        const int width = preview_shown && y + 10 > PREVIEW_Y ? BROWSER_NAME_WIDTH : BROWSER_LINE_WIDTH - 2;
+        const int width = preview_shown && y + 10 > PREVIEW_Y ? BROWSER_NAME_WIDTH : BROWSER_WIDE_NAME_WIDTH;
         char text[PATH_LENGTH];
         copy_text(text, sizeof text, listed_entry(position).name);
         pad_with_spaces(text, width);
         const uint16_t colour = menu_colour(position == browser_cursor ? COLOUR_CURSOR : COLOUR_ROW);
-        draw_text(0, y, text, colour);
+        if (position == browser_cursor) draw_cursor_marker(y, colour);
+        draw_text(BROWSER_NAME_X, y, text, colour);
     }
     // More entries above or below the window.
     if (browser_first_visible > 0) draw_text(SCREEN_WIDTH - FONT_WIDTH, 15, "^", menu_colour(COLOUR_NOTICE));
@@ -182,12 +186,18 @@ void confirm_deletion(const char* dir, char* start_dir) {
 void enter_directory(char* dir, const BrowserEntry& entry) {
     std::strcat(dir, entry.name);  // fits: the listing leaves out what would not
     list_directory(dir);
-    browser_cursor = 0;
+    browser_cursor = first_listed_entry();
 }
 
 }  // namespace
 
 const BrowserEntry& listed_entry(int position) { return entries[entry_order[position]]; }
+
+bool is_parent_entry(int position) {
+    return position >= 0 && position < entry_count && std::strcmp(listed_entry(position).name, "..") == 0;
+}
+
+int first_listed_entry() { return entry_count > 1 && is_parent_entry(0) ? 1 : 0; }
 
 void browser_title(const char* dir, char* out) {
     // Cut from the left: the end of the path says where one is.
@@ -296,7 +306,7 @@ bool browser_go_up(char* dir) {
         copy_text(dir, PATH_LENGTH, "./");
     }
     list_directory(dir);
-    browser_cursor = 0;
+    browser_cursor = first_listed_entry();
     for (int i = 0; i < entry_count; ++i) {
         if (std::strcmp(listed_entry(i).name, left) == 0) {
             browser_cursor = i;
@@ -390,7 +400,9 @@ int browse_directory(char* out_path, char* start_dir) {
     char dir[PATH_LENGTH];
     copy_text(dir, sizeof dir, start_dir);
     list_directory(dir);
-    if (browser_cursor >= entry_count) browser_cursor = 0;
+    // The cursor kept from the last opening, unless it is past the end or on "..",
+    // which one rarely wants first.
+    if (browser_cursor >= entry_count || is_parent_entry(browser_cursor)) browser_cursor = first_listed_entry();
     clamp_browser_window();
     end_jump_sequence();
     build_preview_indexes();

@@ -16,8 +16,12 @@ enum FileType : int {
 };
 
 constexpr int BROWSER_ROWS = 20;
-constexpr int BROWSER_NAME_WIDTH = 28;  // beside the preview
 constexpr int BROWSER_LINE_WIDTH = 53;  // characters across the screen
+// Names start after the cursor's ">" and end before the preview, or before the column
+// of the markers for more entries.
+constexpr int BROWSER_NAME_X = 8;
+constexpr int BROWSER_NAME_WIDTH = 27;
+constexpr int BROWSER_WIDE_NAME_WIDTH = 51;
 
 // Browser state kept for the whole run.
 extern FileType browser_type;
@@ -35,6 +39,10 @@ void list_directory(const char* path);
 // the left with "..." (out holds BROWSER_LINE_WIDTH + 1 bytes).
 void browser_title(const char* dir, char* out);
 const BrowserEntry& listed_entry(int position);
+bool is_parent_entry(int position);
+// Where the cursor goes in a folder just listed: the first entry after "..", or ".."
+// when it is alone (there is none in "./").
+int first_listed_entry();
 
 // Steps of the browser loop, each acting on the state above.
 void clamp_browser_window();

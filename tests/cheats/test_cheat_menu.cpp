@@ -350,7 +350,7 @@ TEST_F(CheatMenu, SaveAndLoadMessages) {
     cheat_menu_act(BUTTON_A);
     expect_status("Can't save file !", COLOUR_FAILURE);
 
-    // The browser starts in "./cht/": "..", "gone.cht", "Racer.cht".
+    // The browser starts in "./cht/": "..", "gone.cht", "Racer.cht", the cursor on "gone.cht".
     fs::create_directory(home / "cht");
     write_text(cheat_file(), "1,c5,63,Power\n");
     fs::create_symlink(home / "nothing", home / "cht" / "gone.cht");
@@ -361,8 +361,8 @@ TEST_F(CheatMenu, SaveAndLoadMessages) {
         const char* text;
         MenuColour colour;
     } loads[] = {
-        {{BUTTON_DOWN, BUTTON_DOWN, BUTTON_A}, "File loaded !", COLOUR_NOTICE},
-        {{BUTTON_DOWN, BUTTON_A}, "Can't load file !", COLOUR_FAILURE},
+        {{BUTTON_DOWN, BUTTON_A}, "File loaded !", COLOUR_NOTICE},
+        {{BUTTON_A}, "Can't load file !", COLOUR_FAILURE},
         {{BUTTON_Y}, nullptr, COLOUR_NOTICE},  // left without a file: no message
     };
     cheat_cursor = 11;

@@ -300,8 +300,9 @@ TEST_F(FileManagerTest, LeftAndRightStepTenAndStopAtTheEnds) {
           {BUTTON_RIGHT | BUTTON_LEFT, note}, {BUTTON_Y, note}});
     EXPECT_EQ(browse_directory(picked, start), 0);
     EXPECT_FALSE(test_buttons::script().exhausted);
-    // 15 entries: 0 -> 10 -> 14 (last) -> 4 -> 0; two directions at once do nothing.
-    EXPECT_EQ(seen, (std::vector<int>{10, 14, 4, 0, 0}));
+    // 15 entries, the cursor opening after "..": 1 -> 11 -> 14 (last) -> 4 -> 0; two
+    // directions at once do nothing.
+    EXPECT_EQ(seen, (std::vector<int>{11, 14, 4, 0, 0}));
 }
 
 TEST_F(FileManagerTest, FirstLetterJumpStepsThroughTheInitial) {
@@ -353,6 +354,52 @@ TEST_F(FileManagerTest, GoingUpPutsTheCursorOnTheFolderLeft) {
     EXPECT_EQ(browser_first_visible, 41);
 }
 
+// A folder opens on its first entry after "..", and the row under the cursor has its ">".
+TEST_F(FileManagerTest, CursorStartsAfterTheParentAndIsMarked) {
+    fs::create_directories(home / "roms" / "new");
+    fs::create_directories(home / "roms" / "empty");
+    touch(home / "roms" / "new" / "b.a78");
+    touch(home / "roms" / "new" / "a.a78");
+    touch(home / "top.a78");
+    fs::current_path(home);
+    browser_type = FILE_CARTRIDGE;
+    char start[PATH_LENGTH] = "./roms/";
+    char picked[PATH_LENGTH];
+    std::vector<std::string> under;
+    auto note = [&] { under.push_back(listed_entry(browser_cursor).name); };
+    // "./roms/": "..", "empty/", "new/". Into new/, into empty/ (only ".."), up twice
+    // to "./" (no ".." there): the cursor on the folder left.
+    play({{BUTTON_DOWN, note}, {BUTTON_A, note}, {BUTTON_X, note}, {BUTTON_UP, note}, {BUTTON_A, note},
+          {BUTTON_A, note}, {BUTTON_X, note}, {BUTTON_Y, note}});
+    EXPECT_EQ(browse_directory(picked, start), 0);
+    EXPECT_EQ(under, (std::vector<std::string>{"empty/", "new/", "a.a78", "new/", "empty/", "..", "empty/",
+                                               "roms/"}));
+
+    // Opening again with the cursor kept on "..": it goes to the first entry.
+    std::snprintf(start, sizeof start, "./roms/empty/");
+    play({{BUTTON_Y, nullptr}});
+    EXPECT_EQ(browse_directory(picked, start), 0);
+    std::snprintf(start, sizeof start, "./roms/");
+    under.clear();
+    play({{BUTTON_Y, note}});
+    EXPECT_EQ(browse_directory(picked, start), 0);
+    EXPECT_EQ(under, std::vector<std::string>{"empty/"});
+
+    // The ">" marker stands on the cursor's row only, in the cursor's colour.
+    const uint16_t cursor = menu_colour(COLOUR_CURSOR);
+    auto marked = [&](int row) {
+        const int y = 15 + 10 * row;
+        for (int dy = 0; dy < 10; ++dy)
+            for (int x = 0; x < BROWSER_NAME_X; ++x)
+                if (static_cast<uint16_t*>(screen_surface->pixels)[(y + dy) * screen_surface->pitch / 2 + x] == cursor)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+}
+
 TEST_F(FileManagerTest, ParentEntryOfTheStartDirectoryLeadsToTheTop) {
     fs::create_directories(home / "roms");
     fs::create_directories(home / "kbd");
@@ -377,8 +424,8 @@ TEST_F(FileManagerTest, PickingRemembersTheDirectoryPerGroup) {
     touch(home / "kbd" / "pad.kbd", "");
     fs::current_path(home);
 
-    // ".." , "new/" -> enter; "..", "fast.set" -> pick.
-    play({{BUTTON_DOWN, nullptr}, {BUTTON_B, nullptr}, {BUTTON_DOWN, nullptr}, {BUTTON_A, nullptr}});
+    // "..", "new/" (the cursor on it) -> enter; "..", "fast.set" (the cursor on it) -> pick.
+    play({{BUTTON_B, nullptr}, {BUTTON_A, nullptr}});
     EXPECT_EQ(run_file_manager(FILE_SETTINGS), 1);
     EXPECT_FALSE(test_buttons::script().exhausted);
 
@@ -396,7 +443,7 @@ TEST_F(FileManagerTest, APickedFileThatVanishedFails) {
     fs::create_directories(home / "set");
     touch(home / "set" / "gone.set", "");
     fs::current_path(home);
-    play({{BUTTON_DOWN, nullptr}, {BUTTON_A, [&] { fs::remove(home / "set" / "gone.set"); }}});
+    play({{BUTTON_A, [&] { fs::remove(home / "set" / "gone.set"); }}});
     EXPECT_EQ(run_file_manager(FILE_SETTINGS), -1);
 }
 
@@ -497,10 +544,10 @@ TEST_F(FileManagerTest, PreviewPictureIsDrawnForTheEntryUnderTheCursor) {
     SDL_FillRect(screen_surface, nullptr, 0);
     auto pixel = [] { return static_cast<uint16_t*>(screen_surface->pixels)[130 * screen_surface->pitch / 2 + 180]; };
     uint16_t on_parent = 0, on_game = 0;
-    play({{BUTTON_DOWN, [&] { on_parent = pixel(); }}, {BUTTON_Y, [&] { on_game = pixel(); }}});
+    play({{BUTTON_UP, [&] { on_game = pixel(); }}, {BUTTON_Y, [&] { on_parent = pixel(); }}});
     EXPECT_EQ(browse_directory(picked, start), 0);
+    EXPECT_EQ(on_game, red);    // the browser opens on the game
     EXPECT_NE(on_parent, red);  // ".." has no picture
-    EXPECT_EQ(on_game, red);
 }
 
 TEST_F(FileManagerTest, SubdirectoriesSortedWithSlash) {
@@ -626,11 +673,11 @@ TEST_F(LoadGameTest, FailedLoadNamesThePreviousGameAgain) {
 
 TEST_F(LoadGameTest, CartridgeBrowserLoadsThePickedFile) {
     fs::current_path(home);
-    play({{BUTTON_DOWN, nullptr}, {BUTTON_B, nullptr}});  // "..", "Racer.a78"
+    play({{BUTTON_B, nullptr}});  // "..", "Racer.a78" under the cursor
     EXPECT_EQ(run_file_manager(FILE_CARTRIDGE), 1);
     EXPECT_STREQ(app_state.game_name, "Racer");
     touch(home / "roms" / "Zzz.a78", "broken");
-    play({{BUTTON_DOWN, nullptr}, {BUTTON_DOWN, nullptr}, {BUTTON_B, nullptr}});
+    play({{BUTTON_DOWN, nullptr}, {BUTTON_B, nullptr}});  // the cursor kept on Racer.a78
     EXPECT_EQ(run_file_manager(FILE_CARTRIDGE), -1);
     EXPECT_STREQ(app_state.game_name, "Racer");
 }
