@@ -13,6 +13,7 @@
 
 #include "app/graphics.h"
 #include "harness.h"
+#include "menus/file_manager.h"
 
 namespace e2e {
 
@@ -118,11 +119,16 @@ inline int main_menu_row(const Picture& p) {
 }
 
 // The file browser's row under the cursor, or -1 while none shows it; ".."
-// alone lights only ten pixels.
+// alone lights only ten pixels, and its ">" seven more.
 inline int browser_row(const Picture& p) {
     for (int row = 0; row < 20; ++row)
         if (count_in(p, 0, 15 + 10 * row, 167, 24 + 10 * row, cyan) > 8) return row;
     return -1;
+}
+
+// A browser row's name as far as it shows beside the preview.
+inline std::string browser_name(const Picture& p, int row, bool (*lit)(const uint8_t*)) {
+    return read_text(p, BROWSER_NAME_X, 15 + 10 * row, BROWSER_NAME_WIDTH, lit);
 }
 
 constexpr int THUMB_X = 170, THUMB_Y = 125, THUMB_WIDTH = 128, THUMB_HEIGHT = 89;

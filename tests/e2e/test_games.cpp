@@ -53,7 +53,7 @@ protected:
     // The browser entry under the cursor, or "" when no row is cyan.
     static std::string cursor_entry(const Picture& p) {
         const int row = browser_row(p);
-        return row < 0 ? "" : trimmed(read_text(p, 0, 15 + 10 * row, 28, cyan));
+        return row < 0 ? "" : trimmed(browser_name(p, row, cyan));
     }
 
     // A short press: the keyboard's START and triggers act on a new press, and a
@@ -62,15 +62,16 @@ protected:
 
     // From the main menu on "Load Rom": the browser opens in roms/, "r" on the
     // on-screen keyboard jumps to Racer.zip, B loads it; waits for the game.
-    // The first opening starts on the parent entry; later ones where the cursor was.
+    // The first opening starts on the first entry after "..", with its ">"; later ones
+    // where the cursor was.
     void load_racer(bool first_opening) {
         s.key("Alt_L");
         ASSERT_TRUE(wait_for([&](const Picture& p) {
-            return read_text(p, 0, 15, 2, cyan) == ".." ||
-                   (!first_opening && read_text(p, 0, 15, 2, ordinary) == "..");
-        })) << "the browser did not open in roms/ on \"..\"";
+            return read_text(p, BROWSER_NAME_X, 15, 2, ordinary) == ".." || (!first_opening && cursor_entry(p) == "..");
+        })) << "the browser did not open in roms/";
         if (first_opening) {
-            EXPECT_EQ(read_text(screen, 0, 25, 6, ordinary), "games/") << "folders come first";
+            EXPECT_EQ(cursor_entry(screen), "games/") << "folders come first, the cursor after \"..\"";
+            EXPECT_EQ(read_text(screen, 2, 25, 1, cyan), ">");
         }
         tap("Return");
         type_on_keyboard(s, "Left Down", "Shift_L");  // bottom-left group, Y: "r"

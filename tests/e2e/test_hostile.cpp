@@ -236,7 +236,7 @@ void write_group_files(const std::string& dir) {
 
 const std::string LONG_NAME = "l" + std::string(235, 'o') + ".a78";  // ./roms/hostile/ + it = 255
 const std::string TOO_LONG_NAME = std::string(251, 'm') + ".a78";    // a 255-byte name
-const std::string CUT_UTF8_NAME = "o" + std::string(26, 'u') + "\xC3" "x.a78";
+const std::string CUT_UTF8_NAME = "o" + std::string(25, 'u') + "\xC3" "x.a78";
 const std::string DEEP[3] = {std::string(100, 'd'), std::string(100, 'e'), std::string(100, 'f')};
 
 void write_hostile_cartridges(const std::string& dir) {
@@ -367,12 +367,13 @@ Status wait_status(Session& s, int x, int y, int timeout_ms = 8000) {
     return seen;
 }
 
-std::string browser_text(const Picture& p, int row) { return read_text(p, 0, 15 + 10 * row, 28, any_row); }
+std::string browser_text(const Picture& p, int row) { return browser_name(p, row, any_row); }
+constexpr size_t NAME_CHARS = BROWSER_NAME_WIDTH;
 
 // Moves the browser's cursor to a listed position (the listings here fit on one
 // page) and checks that the row there shows the expected text, or begins with it.
 bool goto_entry(Session& s, int position, const std::string& shown, bool prefix_only = false) {
-    const std::string want = prefix_only ? shown : padded(shown, 28);
+    const std::string want = prefix_only ? shown : padded(shown, NAME_CHARS);
     Picture p;
     for (int step = 0; step < 40; ++step) {
         if (!wait_for(s, p, [](const Picture& q) { return browser_row(q) >= 0; })) return false;
@@ -496,10 +497,12 @@ TEST(Hostile, CartridgesArchivesAndPathsInTheFileManager) {
     const auto before = snapshot(s.dir());
     ASSERT_TRUE(start_to_menu(s));
 
-    // The cartridge browser starts in ./roms/, whose only entry is the folder.
+    // The cartridge browser starts in ./roms/, whose only entry is the folder, and
+    // opens on it; so does every folder, on its first entry after "..".
     Picture p;
     tap(s, "Control_L");
-    ASSERT_TRUE(goto_entry(s, 1, "hostile/"));
+    ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return browser_row(q) == 1; }));
+    EXPECT_EQ(browser_text(p, 1), padded("hostile/", NAME_CHARS));
     tap(s, "Control_L");
 
     // Folders first, then names without regard to case; hidden files, other types
@@ -522,18 +525,18 @@ TEST(Hostile, CartridgesArchivesAndPathsInTheFileManager) {
         {"i_many_entries.zip", CANT},  // 10,000 entries, none a cartridge
         {"j_long_entry.zip", CANT},    // its one name is longer than the name buffers
         {"k_truncated.zip", CANT},
-        {LONG_NAME.substr(0, 28), LOADS},
+        {LONG_NAME.substr(0, NAME_CHARS), LOADS},
         {"n_dirlink.rom", CANT},       // a link to a folder
-        {CUT_UTF8_NAME.substr(0, 27), CANT},
+        {CUT_UTF8_NAME.substr(0, NAME_CHARS - 1), CANT},
     };
     constexpr int COUNT = int(sizeof listing / sizeof listing[0]);
-    ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return browser_row(q) == 0; }));
+    ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return browser_row(q) == 1; }));
     for (int i = 0; i < COUNT; ++i) {
-        // The last name's 28th byte starts a two-byte character that the cut ends.
-        const std::string want = i == COUNT - 1 ? listing[i].shown : padded(listing[i].shown, 28);
+        // The last name's last shown byte starts a two-byte character that the cut ends.
+        const std::string want = i == COUNT - 1 ? listing[i].shown : padded(listing[i].shown, NAME_CHARS);
         EXPECT_EQ(browser_text(p, i).substr(0, want.size()), want) << i;
     }
-    EXPECT_EQ(browser_text(p, COUNT), std::string(28, ' '));
+    EXPECT_EQ(browser_text(p, COUNT), std::string(NAME_CHARS, ' '));
 
     // The comment line of a game under the cursor: cut at its NUL, or at 59
     // characters and then shown as its first 49 between blanks.
@@ -561,7 +564,7 @@ TEST(Hostile, CartridgesArchivesAndPathsInTheFileManager) {
             ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return main_menu_row(q) == ROW_LOAD_ROM; }));
         }
         ASSERT_FALSE(s.finished());
-        if (listing[i].shown == LONG_NAME.substr(0, 28)) {
+        if (listing[i].shown == LONG_NAME.substr(0, NAME_CHARS)) {
             // The game is named after the file, cut with "..." to the 24 characters right of
             // the first rows' values, which stay clear of it.
             ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return main_menu_row(q) == ROW_LOAD_ROM; }));
@@ -575,16 +578,16 @@ TEST(Hostile, CartridgesArchivesAndPathsInTheFileManager) {
     // characters, so the second lists only its parent. X goes back up.
     ASSERT_TRUE(goto_entry(s, 1, "deep/"));
     tap(s, "Control_L", 300);
-    ASSERT_TRUE(goto_entry(s, 1, DEEP[0].substr(0, 28)));
+    ASSERT_TRUE(goto_entry(s, 1, DEEP[0].substr(0, NAME_CHARS)));
     tap(s, "Control_L", 300);
-    ASSERT_TRUE(goto_entry(s, 1, DEEP[1].substr(0, 28)));
+    ASSERT_TRUE(goto_entry(s, 1, DEEP[1].substr(0, NAME_CHARS)));
     tap(s, "Control_L", 300);
     ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return browser_row(q) == 0; }));
-    EXPECT_EQ(browser_text(p, 0), padded("..", 28));
-    EXPECT_EQ(browser_text(p, 1), std::string(28, ' '));
+    EXPECT_EQ(browser_text(p, 0), padded("..", NAME_CHARS));
+    EXPECT_EQ(browser_text(p, 1), std::string(NAME_CHARS, ' '));
     tap(s, "space", 300);
     EXPECT_TRUE(wait_for(s, p, [](const Picture& q) {
-        return browser_row(q) == 1 && browser_text(q, 1) == DEEP[1].substr(0, 28);
+        return browser_row(q) == 1 && browser_text(q, 1) == DEEP[1].substr(0, NAME_CHARS);
     })) << browser_text(p, 1);
     // Y leaves without a pick and without a message.
     tap(s, "Shift_L", 600);
@@ -651,7 +654,7 @@ TEST(Hostile, SettingsKeyMapJoystickAndCheatFilesPickedInTheirMenus) {
     ASSERT_TRUE(wait_for(s, p, [](const Picture& q) { return browser_row(q) >= 0; }));
     const char* const kbd_listing[] = {"..", "a_hostile.kbd", "b_binary.kbd", "c_empty.kbd", "e_gone.kbd",
                                        "Keeper.kbd", ""};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(browser_text(p, i), padded(kbd_listing[i], 28)) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(browser_text(p, i), padded(kbd_listing[i], NAME_CHARS)) << i;
     tap(s, "Shift_L", 500);
     auto key_rows = [](const Picture& q) {
         std::string rows;
