@@ -107,9 +107,9 @@ inline double smiley_x(const Picture& picture) {
 // ---------------------------------------------------------------- menus
 
 constexpr int MAIN_ROW_Y[15] = {5, 15, 35, 45, 55, 75, 95, 115, 125, 135, 145, 155, 175, 185, 205};
-constexpr int ROW_LOAD_SLOT = 2, ROW_SAVE_SLOT = 3, ROW_DELETE_SLOT = 4, ROW_HELP = 5, ROW_LOAD_ROM = 6,
+constexpr int ROW_SCREENSHOT = 0, ROW_LOAD_SLOT = 2, ROW_SAVE_SLOT = 3, ROW_DELETE_SLOT = 4, ROW_HELP = 5, ROW_LOAD_ROM = 6,
               ROW_COMMENT = 7, ROW_CHEATS = 8, ROW_KEYBOARD = 9, ROW_JOYSTICK = 10, ROW_SETTINGS = 11,
-              ROW_EXIT = 14;
+              ROW_BACK = 13, ROW_EXIT = 14;
 
 // The main menu's row under the cursor, or -1 while none shows it.
 inline int main_menu_row(const Picture& p) {
@@ -181,6 +181,33 @@ inline bool start_to_menu(Session& s, int timeout_ms = 20000) {
         pause_ms(200);
     }
     return false;
+}
+
+// A press and release in one go: the program sees a press made and let go between
+// two of its readings, however short it was, and a held key never repeats.
+inline void tap(Session& s, const std::string& key, int after_ms = 350) {
+    s.xdotool("key " + key);
+    pause_ms(after_ms);
+}
+
+// Moves the main-menu cursor to a row, checking the screen after every step.
+inline bool goto_main_row(Session& s, int row) {
+    Picture p;
+    for (int step = 0; step < 30; ++step) {
+        if (!wait_for(s, p, [](const Picture& q) { return main_menu_row(q) >= 0; })) return false;
+        const int at = main_menu_row(p);
+        if (at == row) return true;
+        tap(s, at < row ? "Down" : "Up");
+    }
+    return false;
+}
+
+// From anywhere in the main menu: "Exit", confirmed with B; true when the program ended well.
+inline bool exit_program(Session& s) {
+    if (!goto_main_row(s, ROW_EXIT)) return false;
+    tap(s, "Control_L");
+    tap(s, "Alt_L");
+    return s.wait_exit(10000) == 0;
 }
 
 // One character of the on-screen keyboard: holds the d-pad keys (names apart

@@ -319,13 +319,6 @@ std::string padded(std::string text, size_t width) {
     return text;
 }
 
-// A press and release in one go: the program sees a press made and let go between
-// two of its readings, however short it was, and a held key never repeats.
-void tap(Session& s, const std::string& key, int after_ms = 350) {
-    s.xdotool("key " + key);
-    e2e::pause_ms(after_ms);
-}
-
 void chord(Session& s, const std::string& held, const std::string& key) {
     s.xdotool("keydown " + held);
     e2e::pause_ms(60);
@@ -333,18 +326,6 @@ void chord(Session& s, const std::string& held, const std::string& key) {
     e2e::pause_ms(60);
     s.xdotool("keyup " + held);
     e2e::pause_ms(350);
-}
-
-// Moves the main-menu cursor to a row, checking the screen after every step.
-bool goto_main_row(Session& s, int row) {
-    Picture p;
-    for (int step = 0; step < 30; ++step) {
-        if (!wait_for(s, p, [](const Picture& q) { return main_menu_row(q) >= 0; })) return false;
-        const int at = main_menu_row(p);
-        if (at == row) return true;
-        tap(s, at < row ? "Down" : "Up");
-    }
-    return false;
 }
 
 enum Status { NO_STATUS, LOADED, FAILED, OTHER_GAME };
@@ -393,13 +374,6 @@ bool reopen_main_menu(Session& s, int row) {
         tap(s, "Escape", 500);
     }
     return wait_for(s, p, [&](const Picture& q) { return main_menu_row(q) == row; }, 3000);
-}
-
-bool exit_program(Session& s) {
-    if (!goto_main_row(s, ROW_EXIT)) return false;
-    tap(s, "Control_L");
-    tap(s, "Alt_L");
-    return s.wait_exit(10000) == 0;
 }
 
 }  // namespace
