@@ -167,8 +167,8 @@ TEST_F(AudioTest, ToneKeepsItsPitchWhenTheDeviceClockDrifts) {
             longest = std::max(longest, run);
         }
         EXPECT_LE(longest, 120);
-        // The whole run, and every second once the clocks' difference is learnt (the
-        // first second plays at the device's pitch), within 1% of 491.25 Hz.
+        // The whole run, and every second once the clocks' difference is learnt, within
+        // 1% of 491.25 Hz (the first second, before anything is learnt, is off by it).
         const double whole = frequency(0, edges.size() - 1);
         EXPECT_NEAR(whole, 491.25, 4.91);
         double first_second = 0, lowest = 1e9, highest = 0;
