@@ -48,6 +48,7 @@ struct AppState {
     int speed_limiter;
     int vsync;
     int bixmor_trans;
+    int tv_standard;  // Region::Setting: auto, NTSC or PAL
     int skip_max_frame;
     int skip_countdown;
     int auto_fire_enabled;

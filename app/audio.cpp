@@ -90,7 +90,7 @@ int build_source() {
 // Linear interpolation from the chips' own rate to the device rate, whatever
 // count of samples the frame brought; returns the number of output samples.
 int resample(int count) {
-    const uint32_t source_rate = Region::SAMPLE_RATE;
+    const uint32_t source_rate = Region::sample_rate;
     int produced = 0;
     const int capacity = int(sizeof frame_output / sizeof frame_output[0]);
     // Output sample k lies at source position (phase + k * source_rate) / out_rate,

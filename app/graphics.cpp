@@ -438,24 +438,39 @@ bool save_surface_png(SDL_Surface* surface, const char* path) {
     });
 }
 
+PicturePlacement picture_placement() {
+    const Rect& visible = Region::visible_area;
+    const Rect& display = Region::display_area;
+    const int height = int(visible.bottom - visible.top + 1);
+    PicturePlacement p = {visible.top - display.top, height, (SCREEN_HEIGHT - height) / 2};
+    if (height > SCREEN_HEIGHT) {
+        p.first_row += uint32_t(height - SCREEN_HEIGHT) / 2;
+        p.rows = SCREEN_HEIGHT;
+        p.screen_row = 0;
+    }
+    // Never past the rows MARIA keeps, whatever the region asks for.
+    if (p.first_row >= Maria::FRAME_HEIGHT) p.rows = 0;
+    else if (p.first_row + uint32_t(p.rows) > Maria::FRAME_HEIGHT) p.rows = int(Maria::FRAME_HEIGHT - p.first_row);
+    return p;
+}
+
 bool save_thumbnail_png(SDL_Surface* thumbnail, const char* path) {
     SDL_Surface* work = work_surface;
     if (!drawable(work) || !drawable(thumbnail)) return false;
     const Rect& visible = Region::visible_area;
-    const Rect& display = Region::display_area;
+    // The thumbnail shows what the screen shows.
+    const PicturePlacement placement = picture_placement();
     int width = int(visible.right - visible.left + 1);
-    int height = int(visible.bottom - visible.top + 1);
+    int height = placement.rows;
     if (width > work->w) width = work->w;
     if (height > work->h) height = work->h;
     if (width + int(visible.left) > int(Maria::FRAME_WIDTH)) width = int(Maria::FRAME_WIDTH - visible.left);
-    if (height + int(visible.top - display.top) > int(Maria::FRAME_HEIGHT))
-        height = int(Maria::FRAME_HEIGHT) - int(visible.top - display.top);
     width &= ~1;
     if (width <= 0 || height <= 0) return false;
 
     for (int i = 0; i < height; ++i) {
         const uint8_t* src =
-            Maria::frame_buffer + (visible.top - display.top + uint32_t(i)) * Maria::FRAME_WIDTH + visible.left;
+            Maria::frame_buffer + (placement.first_row + uint32_t(i)) * Maria::FRAME_WIDTH + visible.left;
         uint16_t* dst = pixel_row(work, i);
         for (int x = 0; x < width; x += 2) {
             const uint16_t pair[2] = {screen_palette[src[x]], screen_palette[src[x + 1]]};

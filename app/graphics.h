@@ -44,3 +44,12 @@ uint8_t latin1_from_utf8(uint8_t lead, uint8_t next);
 bool load_png_into_surface(SDL_Surface* surface, const char* path);
 bool save_surface_png(SDL_Surface* surface, const char* path);
 bool save_thumbnail_png(SDL_Surface* thumbnail, const char* path);
+
+// Where the console's picture goes on the 240-line screen: the visible area centred,
+// or the middle 240 lines of a taller one (PAL's 260 lose 10 at the top and bottom).
+struct PicturePlacement {
+    uint32_t first_row;  // FrameBuffer row of the first line shown
+    int rows;            // lines shown
+    int screen_row;      // where the first goes
+};
+PicturePlacement picture_placement();

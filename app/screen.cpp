@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int PICTURE_TOP = 8;  // screen row of the first visible line
-constexpr int PICTURE_ROWS = SCREEN_HEIGHT - PICTURE_TOP;
 
 // Speed limiter in microseconds, so the fraction of 1000000 / N is carried.
 uint64_t next_frame_us = 0;
@@ -63,25 +61,27 @@ uint32_t shown_versions[Maria::FRAME_HEIGHT];
 bool shown_valid;
 int stale_top_rows;  // rows the clock/fps line covered, converted again whatever they hold
 
+int picture_top = 8;  // screen row of the first line shown: the fps line's overlap
+
 void convert_picture() {
     const Rect& visible = Region::visible_area;
-    const Rect& display = Region::display_area;
+    const PicturePlacement placement = picture_placement();
     int width = int(visible.right - visible.left + 1);
-    int height = int(visible.bottom - visible.top + 1);
+    const int height = placement.rows;
+    picture_top = placement.screen_row;
     // Never write outside the screen, whatever the region asks for.
     if (width > SCREEN_WIDTH) width = SCREEN_WIDTH;
-    if (height > PICTURE_ROWS) height = PICTURE_ROWS;
     width &= ~3;
     uint8_t* pixels = static_cast<uint8_t*>(screen_surface->pixels);
     const int pitch = screen_surface->pitch;
     // MARIA writes each row in screen colours as well (build_screen_palette asks it to),
     // so showing a changed row is a copy.
     for (int i = 0; i < height; ++i) {
-        const uint32_t row = visible.top - display.top + uint32_t(i);
+        const uint32_t row = placement.first_row + uint32_t(i);
         const uint32_t version = Maria::row_versions[row];
         if (shown_valid && i >= stale_top_rows && shown_versions[i] == version) continue;
         shown_versions[i] = version;
-        std::memcpy(pixels + (PICTURE_TOP + i) * pitch, Maria::host_frame + row * Maria::FRAME_WIDTH + visible.left,
+        std::memcpy(pixels + (picture_top + i) * pitch, Maria::host_frame + row * Maria::FRAME_WIDTH + visible.left,
                     size_t(width) * 2);
     }
     // A double-buffered screen shows the other buffer next time: convert everything.
@@ -89,11 +89,14 @@ void convert_picture() {
     stale_top_rows = 0;
 }
 
-// The setting counts nominal frames per second: 60 is the console's own rate,
-// clock / (lines x 454 clocks), 59.96 for NTSC, and other values scale it.
+// The setting caps nominal frames per second: at the standard's nominal rate (60
+// NTSC, 50 PAL) or above it the console runs at its own, clock / (lines x 454
+// clocks), 59.96 or 49.92; a lower value scales that.
 void limit_speed() {
-    const uint64_t numerator = 1000000ull * Region::frequency * Region::scanlines * Zenthorix::CYCLES_PER_LINE;
-    const uint64_t denominator = uint64_t(Region::clock_hz) * uint64_t(app_state.speed_limiter);
+    const uint64_t nominal = Region::frequency;
+    const uint64_t cap = uint64_t(app_state.speed_limiter) < nominal ? uint64_t(app_state.speed_limiter) : nominal;
+    const uint64_t numerator = 1000000ull * nominal * Region::scanlines * Zenthorix::CYCLES_PER_LINE;
+    const uint64_t denominator = uint64_t(Region::clock_hz) * cap;
     const uint64_t interval = numerator / denominator;
     const uint64_t interval_rem = numerator % denominator;
     static uint64_t remainder;
@@ -111,6 +114,10 @@ void limit_speed() {
 }  // namespace
 
 uint64_t limiter_slept_us;
+
+namespace {
+uint32_t palette_generation;  // of the table the screen colours were built from
+}  // namespace
 
 namespace {
 constexpr uint32_t MESSAGE_MS = 1000;
@@ -133,6 +140,7 @@ void invalidate_picture() { shown_valid = false; }
 
 void build_screen_palette() {
     invalidate_picture();
+    palette_generation = Palette::generation;
     for (int i = 0; i < 256; ++i) {
         const uint8_t* rgb = &Palette::table[i * 3];
         screen_palette[i] = uint16_t(SDL_MapRGB(screen_surface->format, rgb[0], rgb[1], rgb[2]));
@@ -154,6 +162,8 @@ void present_frame() {
         SDL_FillRect(screen_surface, &strip, 0);
         invalidate_picture();
     }
+    // A reset or a state in the other TV standard brings its own colours.
+    if (palette_generation != Palette::generation) build_screen_palette();
     convert_picture();
     if (app_state.speed_limiter != 0) limit_speed();
 
@@ -178,7 +188,7 @@ void present_frame() {
         std::snprintf(line, sizeof line, "%03d %3d", app_state.applied_cpu_clock,
                       app_state.measured_fps);
         draw_text_opaque(0, 0, line, 0xFFFF, 0);
-        stale_top_rows = FONT_HEIGHT - PICTURE_TOP;  // the line reaches into the picture
+        stale_top_rows = FONT_HEIGHT - picture_top;  // the line reaches into the picture
     }
     if (message_text[0]) {
         // The menus' notice yellow on black, like their messages.

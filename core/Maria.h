@@ -5,7 +5,7 @@
 namespace Maria {
 
 constexpr uint32_t FRAME_WIDTH = 320;
-constexpr uint32_t FRAME_HEIGHT = 242;
+constexpr uint32_t FRAME_HEIGHT = 292;  // a row for each DMA line of the longer, PAL frame (16-307)
 constexpr uint32_t LINE_RAM_SIZE = 160;
 
 alignas(4) extern uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];  // FrameBuffer

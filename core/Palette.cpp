@@ -94,7 +94,25 @@ const uint8_t NTSC_PALETTE[PALETTE_SIZE] = {
 uint8_t table[PALETTE_SIZE];
 std::string filename;
 
-void set_table(const uint8_t* colours) { std::memcpy(table, colours, PALETTE_SIZE); }
+uint32_t generation;
+
+void set_table(const uint8_t* colours) {
+    std::memcpy(table, colours, PALETTE_SIZE);
+    ++generation;
+}
+
+const uint8_t* pal_palette() {
+    static const struct Pal {
+        uint8_t colours[PALETTE_SIZE];
+        Pal() {
+            for (uint32_t hue = 0; hue < 16; ++hue) {
+                const uint32_t from = hue == 0 ? 0 : hue == 1 || hue == 15 ? 14 : hue - 1;
+                std::memcpy(colours + hue * 48, NTSC_PALETTE + from * 48, 48);
+            }
+        }
+    } pal;
+    return pal.colours;
+}
 
 bool load_file(const std::string& name) {
     if (name.empty()) {
@@ -109,6 +127,7 @@ bool load_file(const std::string& name) {
     }
     size_t got = std::fread(table, 1, PALETTE_SIZE, file);
     std::fclose(file);
+    ++generation;
     if (got != PALETTE_SIZE) {
         Logger::error("Failed to read the palette data.", "Palette");
         return false;

@@ -177,6 +177,9 @@ inline void take_nmi(uint32_t& clock) {
 
 static_assert(CYCLES_PER_LINE >= Region::CLOCKS_PER_SAMPLE && CYCLES_PER_LINE < 2 * Region::CLOCKS_PER_SAMPLE,
               "one or two samples a line");
+static_assert(Tia::TIA_BUFFER_CAPACITY >= Region::MAX_SAMPLES_PER_FRAME &&
+                  Pokey::POKEY_BUFFER_CAPACITY >= Region::MAX_SAMPLES_PER_FRAME,
+              "a frame's samples fit");
 
 // Samples whose time falls in this frame's lines: how many, with the remainder carried.
 uint32_t samples_in(uint32_t lines, uint32_t carried) {
@@ -250,7 +253,7 @@ void execute_frame(const ConsoleInput& input) {
 void reset() {
     if (!Cartridge::is_loaded()) return;
     paused = false;
-    Region::reset();
+    Region::reset(Region::choose(Cartridge::region, Region::setting));
     Tia::clear();
     Tia::reset();
     Pokey::clear();

@@ -12,6 +12,7 @@
 #include "core/Maria.h"
 #include "core/Memory.h"
 #include "core/Pokey.h"
+#include "core/Region.h"
 #include "core/Zenthorix.h"
 
 namespace Zenthorix {
@@ -71,7 +72,8 @@ bool has_pokey() { return Pokey::chip_count() > N; }
 // size says how many) are stored little-endian so a state moves between hosts; a
 // FLAG is a bool kept as one byte, 0 or 1. Anything the reset a load begins with
 // rebuilds from these fields (the mapping from the bank registers) is rebuilt
-// after the rows.
+// after the rows. A row added to the list later says from which version on the
+// images have it, so states of the earlier versions still load without it.
 enum class Kind : uint8_t { BYTES, U16, U32, U64, FLAG };
 
 struct Field {
@@ -80,7 +82,11 @@ struct Field {
     void* at;
     uint32_t size;
     bool (*present)();
+    uint16_t since = 2;
 };
+
+// The first version of the current layout.
+constexpr uint16_t FIRST_VERSION = 2;
 
 const Field FIELDS[] = {
     {"cpu a", Kind::BYTES, &Cpu6502::a, 1, always},
@@ -113,12 +119,16 @@ const Field FIELDS[] = {
     {"pokey clock", Kind::U64, &Zenthorix::line_start, 8, has_pokey<0>},
     POKEY_ROWS(0),
     POKEY_ROWS(1),
+    // The television standard the game was running in: its frame length and colours.
+    {"region", Kind::BYTES, &Region::standard, 1, always, 3},
 };
 
-uint32_t fields_size() {
+bool in_version(const Field& f, uint16_t version) { return f.since <= version && f.present(); }
+
+uint32_t fields_size(uint16_t version) {
     uint32_t n = 0;
     for (const Field& f : FIELDS)
-        if (f.present()) n += f.size;
+        if (in_version(f, version)) n += f.size;
     return n;
 }
 
@@ -149,7 +159,7 @@ void get_word(void* at, const uint8_t* in, uint32_t n) {
 
 void put_fields(uint8_t* out) {
     for (const Field& f : FIELDS) {
-        if (!f.present()) continue;
+        if (!in_version(f, STATE_VERSION)) continue;
         const uint32_t n = word_size(f.kind);
         switch (f.kind) {
         case Kind::BYTES: std::memcpy(out, f.at, f.size); break;
@@ -162,9 +172,9 @@ void put_fields(uint8_t* out) {
     }
 }
 
-void get_fields(const uint8_t* in) {
+void get_fields(const uint8_t* in, uint16_t version) {
     for (const Field& f : FIELDS) {
-        if (!f.present()) continue;
+        if (!in_version(f, version)) continue;
         const uint32_t n = word_size(f.kind);
         switch (f.kind) {
         case Kind::BYTES: std::memcpy(f.at, in, f.size); break;
@@ -252,9 +262,14 @@ bool digest_matches(const uint8_t* at) {
     return true;
 }
 
+uint16_t saved_version(const Archive::WholeFile& file) {
+    return uint16_t(file.bytes[VERSION_OFFSET] | file.bytes[VERSION_OFFSET + 1] << 8);
+}
+
 bool is_current_layout(const Archive::WholeFile& file) {
-    return file.size >= FIELDS_OFFSET && file.bytes[VERSION_OFFSET] == uint8_t(STATE_VERSION) &&
-           file.bytes[VERSION_OFFSET + 1] == uint8_t(STATE_VERSION >> 8);
+    if (file.size < FIELDS_OFFSET) return false;
+    const uint16_t version = saved_version(file);
+    return version >= FIRST_VERSION && version <= STATE_VERSION;
 }
 
 void reset_for_load() {
@@ -270,13 +285,22 @@ bool load_current(const Archive::WholeFile& file) {
         return false;
     }
     if (!digest_matches(image + VERSION_DIGEST_OFFSET)) return false;
-    if (file.size != state_size()) {
+    const uint16_t version = saved_version(file);
+    if (file.size != FIELDS_OFFSET + fields_size(version)) {
         report("Save state file has an invalid size.");
         return false;
     }
     reset_for_load();
-    get_fields(image + FIELDS_OFFSET);
+    const Region::Standard chosen = Region::standard;
+    get_fields(image + FIELDS_OFFSET, version);
     Cartridge::restore_mapping();
+    // Anything but PAL is taken as NTSC, the only standard before the row.
+    const Region::Standard saved = Region::standard == Region::PAL ? Region::PAL : Region::NTSC;
+    if (saved != chosen) {
+        Region::reset(saved);
+    } else {
+        Region::standard = saved;
+    }
     return true;
 }
 
@@ -316,7 +340,7 @@ bool load_first_layout(const Archive::WholeFile& file) {
 
 }  // namespace
 
-uint32_t state_size() { return FIELDS_OFFSET + fields_size(); }
+uint32_t state_size() { return FIELDS_OFFSET + fields_size(STATE_VERSION); }
 
 bool save_state(const std::string& path, bool compress) {
     if (path.empty()) {

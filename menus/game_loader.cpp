@@ -11,6 +11,8 @@
 #include "app/zip_entry.h"
 #include "cheats/cheats.h"
 #include "core/Bridge.h"
+#include "core/Cartridge.h"
+#include "core/Region.h"
 #include "core/Zenthorix.h"
 #include "input/mapping_files.h"
 #include "menus/settings_file.h"
@@ -27,6 +29,13 @@ void load_game_files() {
     load_game_joystick();
     read_game_cheats();
     read_game_settings();
+}
+
+bool restart_in_chosen_standard() {
+    if (!Cartridge::is_loaded() || Region::choose(Cartridge::region, Region::setting) == Region::standard)
+        return false;
+    Zenthorix::reset();
+    return true;
 }
 
 int load_game(const char* path, bool from_zip) {
@@ -69,5 +78,7 @@ int load_game(const char* path, bool from_zip) {
     }
     Zenthorix::reset();
     load_game_files();
+    // The game's settings may ask for the other TV standard than the reset chose.
+    restart_in_chosen_standard();
     return 0;
 }

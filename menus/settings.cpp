@@ -4,23 +4,26 @@
 
 #include "app/app_state.h"
 #include "app/graphics.h"
+#include "core/Region.h"
 #include "host/buttons.h"
 #include "menus/file_manager.h"
+#include "menus/game_loader.h"
 
-int settings_cursor = 8;
+int settings_cursor = 9;
 Settings settings_copy;
 
 namespace {
 
 enum Row {
     ROW_SOUND, ROW_FPS, ROW_SPEED, ROW_SKIP, ROW_RENDER, ROW_KEYBOARD, ROW_VSYNC, ROW_CLOCK,
-    ROW_LOAD, ROW_SAVE, ROW_RESET, ROW_BACK
+    ROW_TV, ROW_LOAD, ROW_SAVE, ROW_RESET, ROW_BACK
 };
 
-constexpr int ROW_Y[SETTINGS_ROWS] = {5, 15, 25, 35, 45, 55, 65, 75, 95, 105, 115, 135};
+constexpr int ROW_Y[SETTINGS_ROWS] = {5, 15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 115, 135};
 constexpr const char* ROW_LABELS[SETTINGS_ROWS] = {
     "Sound enable       :", "Display fps        :", "Speed limiter      :", "Skip frame         :",
     "Render mode        :", "Virtual keyboard   :", "Vsync              :", "Clock frequency    :",
+    "TV standard        :",
     "Load settings",        "Save settings",        "Reset settings",       "Back to Menu"};
 constexpr int MESSAGE_X = 170, MESSAGE_Y = 110;
 
@@ -28,6 +31,11 @@ constexpr int MIN_CLOCK = 200, MAX_CLOCK = 430, CLOCK_STEP = 10;
 constexpr int MAX_SPEED = 60, MAX_SKIP = 25;
 
 void toggle(int& value) { value = value ? 0 : 1; }
+
+constexpr const char* TV_NAMES[Region::SETTING_COUNT] = {"auto", "NTSC", "PAL"};
+
+// A value no menu writes reads as auto.
+int tv_index(int value) { return value >= 0 && value < Region::SETTING_COUNT ? value : Region::TV_AUTO; }
 
 const char* yes_no(int value) { return value ? "yes" : "no"; }
 
@@ -46,6 +54,10 @@ void draw_value(int row, uint16_t colour) {
         break;
     case ROW_SKIP: std::snprintf(text, sizeof text, "%d", s.skip_max_frame); break;
     case ROW_CLOCK: std::snprintf(text, sizeof text, "%d", s.cpu_clock); break;
+    case ROW_TV:
+        std::snprintf(text, sizeof text, "%s", TV_NAMES[tv_index(s.tv_standard)]);
+        width = 5;
+        break;
     case ROW_RENDER:
         std::snprintf(text, sizeof text, "normal");
         width = 13;
@@ -142,6 +154,9 @@ void step_setting(Settings& s, int row, int direction) {
         else if (direction <= 0 && s.render_mode > 0) --s.render_mode;
         else s.render_mode = 0;
         break;
+    case ROW_TV:
+        s.tv_standard = cursor_step(tv_index(s.tv_standard), Region::SETTING_COUNT, direction < 0 ? -1 : +1);
+        break;
     case ROW_CLOCK:
         if (direction > 0) s.cpu_clock = s.cpu_clock < MAX_CLOCK - CLOCK_STEP ? s.cpu_clock + CLOCK_STEP : MAX_CLOCK;
         else s.cpu_clock = s.cpu_clock > MIN_CLOCK + CLOCK_STEP ? s.cpu_clock - CLOCK_STEP : MIN_CLOCK;
@@ -156,6 +171,7 @@ void store_settings_copy() {
     apply_settings(settings_copy);
     app_state.skip_countdown = 0;
     apply_cpu_clock(app_state.cpu_clock);
+    restart_in_chosen_standard();
 }
 
 MenuResult settings_menu_act(uint32_t buttons) {

@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/services.h"
 #include "app/text_file.h"
+#include "core/Region.h"
 #include "host/clock.h"
 
 namespace {
@@ -32,6 +33,7 @@ constexpr Key KEYS[] = {
     {"atari_render_mode", &Settings::render_mode, &AppState::render_mode},
     {"atari_vsync", &Settings::vsync, &AppState::vsync},
     {"atari_speed_limiter", &Settings::speed_limiter, &AppState::speed_limiter},
+    {"atari_tv_standard", &Settings::tv_standard, &AppState::tv_standard},
 };
 
 bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_SIZE); }
@@ -61,6 +63,9 @@ void apply_settings(const Settings& s) {
     // The audio callback reads snd_enable on its own thread; the others take the same store.
     for (const Key& key : KEYS)
         __atomic_store_n(&(app_state.*key.app_field), s.*key.field, __ATOMIC_RELAXED);
+    // The next console reset runs the standard asked for; a value no menu writes is auto.
+    const int tv = s.tv_standard;
+    Region::setting = tv >= 0 && tv < Region::SETTING_COUNT ? uint8_t(tv) : uint8_t(Region::TV_AUTO);
 }
 
 bool settings_file_path(char* out) { return game_file(out, PATH_LENGTH, "set", "set"); }

@@ -1,7 +1,7 @@
 #pragma once
-// The eight per-game settings and their file "<home>/set/<game>.set".
+// The per-game settings and their file "<home>/set/<game>.set".
 
-// The eight settings as the menu edits them before they are stored.
+// The settings as the menu edits them before they are stored.
 struct Settings {
     int snd_enable;
     int view_fps;
@@ -11,10 +11,12 @@ struct Settings {
     int bixmor_trans;
     int vsync;
     int cpu_clock;
+    int tv_standard;  // Region::Setting
 };
 
-// Sound on, no fps line, 60 fps, every frame shown, transparent keyboard, 200 MHz.
-constexpr Settings DEFAULT_SETTINGS = {1, 0, 60, 0, 0, 1, 0, 200};
+// Sound on, no fps line, 60 fps, every frame shown, transparent keyboard, 200 MHz,
+// the TV standard the game asks for.
+constexpr Settings DEFAULT_SETTINGS = {1, 0, 60, 0, 0, 1, 0, 200, 0};
 
 Settings current_settings();             // as AppState holds them
 void apply_settings(const Settings& s);  // into AppState (the clock is not applied)

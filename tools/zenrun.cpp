@@ -34,6 +34,7 @@ struct Options {
     long frames = 60;
     std::string bios, png, wav, ram, save_state, load_state, cartridge;
     long save_frame = 0;
+    uint8_t tv = Region::TV_AUTO;
     std::vector<Press> presses;
 };
 
@@ -95,6 +96,12 @@ Options parse(int argc, char** argv) {
             o.save_state = arg_value.substr(0, at);
         } else if (arg == "--load-state") {
             o.load_state = value_of(i);
+        } else if (arg == "--tv") {
+            const std::string tv = value_of(i);
+            if (tv == "auto") o.tv = Region::TV_AUTO;
+            else if (tv == "ntsc") o.tv = Region::TV_NTSC;
+            else if (tv == "pal") o.tv = Region::TV_PAL;
+            else fail("bad --tv " + tv + " (want auto, ntsc or pal)");
         } else if (arg.size() > 1 && arg[0] == '-') {
             fail("unknown option " + arg);
         } else if (o.cartridge.empty()) {
@@ -105,7 +112,8 @@ Options parse(int argc, char** argv) {
     }
     if (o.cartridge.empty())
         fail("usage: zenrun [--frames N] [--bios FILE] [--press CONTROL@FIRST-LAST]... [--png FILE] "
-             "[--wav FILE] [--ram FILE] [--save-state FILE@FRAME] [--load-state FILE] CARTRIDGE");
+             "[--wav FILE] [--ram FILE] [--save-state FILE@FRAME] [--load-state FILE] [--tv auto|ntsc|pal] "
+             "CARTRIDGE");
     return o;
 }
 
@@ -149,7 +157,7 @@ void put_le(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 bool write_wav(const std::string& path, const std::vector<uint8_t>& stereo) {
-    const uint32_t rate = Region::SAMPLE_RATE;  // the chips sample on their own clock
+    const uint32_t rate = Region::sample_rate;  // the chips sample on their own clock
     std::vector<uint8_t> out;
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
     put_le(out, 36 + uint32_t(stereo.size()), 4);
@@ -186,6 +194,7 @@ int main(int argc, char** argv) {
         if (!Bios::load_file(o.bios)) fail("cannot load BIOS " + o.bios + core_reason());
         Bios::enabled = true;
     }
+    Region::setting = o.tv;
     if (bridge_load_cartridge(o.cartridge.c_str()) != 0)
         fail("cannot load cartridge " + o.cartridge + core_reason());
     if (!o.load_state.empty() && bridge_load_state(o.load_state.c_str()) != 0)
@@ -218,7 +227,10 @@ int main(int argc, char** argv) {
     std::printf("type: %u\n", Cartridge::type);
     std::printf("pokey: %u\n", Cartridge::pokey);
     std::printf("frames: %ld\n", o.frames);
-    std::printf("frame_md5: %s\n", Hash::md5_hex(Maria::frame_buffer, sizeof Maria::frame_buffer).c_str());
+    // The rows of the standard's DMA lines, all that MARIA writes.
+    const uint32_t rows = Region::display_area.bottom - Region::display_area.top;
+    std::printf("tv: %s\n", Region::standard == Region::PAL ? "pal" : "ntsc");
+    std::printf("frame_md5: %s\n", Hash::md5_hex(Maria::frame_buffer, rows * Maria::FRAME_WIDTH).c_str());
     std::printf("a: %02x\nx: %02x\ny: %02x\np: %02x\ns: %02x\npc: %04x\n", Cpu6502::a, Cpu6502::x,
                 Cpu6502::y, Cpu6502::p, Cpu6502::s, Cpu6502::pc);
     std::printf("tia_md5: %s\n", Hash::md5_hex(Tia::buffer, Region::tia_samples_per_frame).c_str());

@@ -1,9 +1,9 @@
 ; Finds the start of the vertical blank, then samples MSTAT once per line, right
-; after a WSYNC, into $1800 onward (300 samples), then idles.
+; after a WSYNC, into $1800 onward (330 samples: a PAL frame and more), then idles.
 .include "zen7800.inc"
 
 ptr     = $80
-SAMPLES = 300
+SAMPLES = 330
 
 .segment "CODE"
 reset:  lda #<$1800
