@@ -15,6 +15,8 @@
 
 #include "app/app_state.h"
 #include "core/Cartridge.h"
+#include "core/Region.h"
+#include "core/Zenthorix.h"
 #include "tests/support/files.h"
 #include "app/graphics.h"
 #include "input/key_maps.h"
@@ -623,6 +625,38 @@ TEST_F(LoadGameTest, GameWithoutFilesPlaysWithTheDefaults) {
     EXPECT_EQ(app_state.speed_limiter, 60);
     EXPECT_EQ(standard_map[6], DEFAULT_STANDARD_MAP[6]);
     EXPECT_EQ(app_state.auto_fire_period, 10);
+}
+
+// A game's TV standard setting decides over what its cartridge asks for; a game
+// without one runs in its own standard again.
+TEST_F(LoadGameTest, TheGamesTvStandardSettingChoosesTheStandard) {
+    fs::copy_file(std::string(TEST_ROM_DIR) + "/line_count.a78", home / "roms" / "Lines.a78");  // header: PAL
+    const struct {
+        const char* game;
+        const char* set_file;  // nullptr: none
+        Region::Standard expected;
+    } cases[] = {
+        {"Lines", nullptr, Region::PAL},
+        {"Racer", "atari_tv_standard=2\n", Region::PAL},
+        {"Lines", "atari_tv_standard=1\n", Region::NTSC},
+        {"Racer", nullptr, Region::NTSC},
+        {"Lines", "atari_tv_standard=0\n", Region::PAL},
+        {"Lines", "atari_tv_standard=7\n", Region::PAL},  // no such value: auto
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.game) + " " + (c.set_file ? c.set_file : "-"));
+        const fs::path set = home / "set" / (std::string(c.game) + ".set");
+        fs::remove(set);
+        if (c.set_file) touch(set, c.set_file);
+        ASSERT_EQ(load_game((home / "roms" / (std::string(c.game) + ".a78")).c_str(), false), 0);
+        EXPECT_EQ(Region::standard, c.expected);
+        EXPECT_EQ(Region::scanlines, c.expected == Region::PAL ? 313 : 263);
+        // A reset keeps to the setting.
+        Zenthorix::reset();
+        EXPECT_EQ(Region::standard, c.expected);
+    }
+    fs::remove(home / "set" / "Lines.set");
+    Region::setting = Region::TV_AUTO;
 }
 
 TEST_F(LoadGameTest, ZippedCartridgeIsFoundByName) {

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "core/Bridge.h"
+#include "core/Region.h"
 #include "support/screen.h"
 #include "host/buttons.h"
 #include "host/clock.h"
@@ -61,7 +63,8 @@ protected:
 // The settings that a file or the menu can change, for before/after comparisons.
 Settings current() {
     return {app_state.snd_enable, app_state.view_fps,     app_state.speed_limiter, app_state.skip_max_frame,
-            app_state.render_mode, app_state.bixmor_trans, app_state.vsync,         app_state.cpu_clock};
+            app_state.render_mode, app_state.bixmor_trans, app_state.vsync,         app_state.cpu_clock,
+            app_state.tv_standard};
 }
 
 bool same(const Settings& a, const Settings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -90,6 +93,10 @@ TEST(SettingsSteps, RowRules) {
         {7, &Settings::cpu_clock, 430, +1, 430},  {7, &Settings::cpu_clock, 300, +1, 310},
         {7, &Settings::cpu_clock, 425, +1, 430},  {7, &Settings::cpu_clock, 205, -1, 200},
         {7, &Settings::cpu_clock, 1000, +1, 430}, {7, &Settings::cpu_clock, 1000, -1, 990},
+        // auto, NTSC, PAL round; a value no menu writes starts from auto
+        {8, &Settings::tv_standard, 0, +1, 1},    {8, &Settings::tv_standard, 2, +1, 0},
+        {8, &Settings::tv_standard, 0, -1, 2},    {8, &Settings::tv_standard, 1, 0, 2},
+        {8, &Settings::tv_standard, 9, +1, 1},    {8, &Settings::tv_standard, -4, -1, 2},
     };
     for (const Case& c : cases) {
         Settings s{};
@@ -101,8 +108,8 @@ TEST(SettingsSteps, RowRules) {
                                        << " gives " << s.*c.field << ", want " << c.after;
     }
     // Rows without a value are no steps.
-    for (int row = 8; row < SETTINGS_ROWS; ++row) {
-        Settings s{1, 1, 30, 3, 0, 1, 1, 300};
+    for (int row = 9; row < SETTINGS_ROWS; ++row) {
+        Settings s{1, 1, 30, 3, 0, 1, 1, 300, 2};
         const Settings before = s;
         step_setting(s, row, +1);
         EXPECT_TRUE(same(s, before)) << row;
@@ -151,7 +158,7 @@ TEST_F(SettingsTest, MissingFileChangesNothingQuietly) {
 
 // A game brings its own file or the defaults, never what the game before it left.
 TEST_F(SettingsTest, GameSettingsStartFromTheDefaults) {
-    const Settings left_behind = {0, 1, 0, 7, 0, 0, 1, 400};
+    const Settings left_behind = {0, 1, 0, 7, 0, 0, 1, 400, 2};
     apply_settings(left_behind);
     apply_cpu_clock(400);
     read_game_settings();  // no file for this game
@@ -179,7 +186,7 @@ TEST_F(SettingsTest, UnreadableFileIsAFailure) {
     EXPECT_TRUE(same(current(), before));
 }
 
-TEST_F(SettingsTest, WriterPutsEightLinesInOrder) {
+TEST_F(SettingsTest, WriterPutsTheLinesInOrder) {
     app_state.cpu_clock = 330;
     app_state.bixmor_trans = 0;
     app_state.skip_max_frame = 4;
@@ -188,6 +195,7 @@ TEST_F(SettingsTest, WriterPutsEightLinesInOrder) {
     app_state.render_mode = 0;
     app_state.vsync = 1;
     app_state.speed_limiter = 0;
+    app_state.tv_standard = 2;
     ASSERT_EQ(write_settings_file(), 0);
     EXPECT_EQ(read_file(settings_file()),
               "hux_cpu_clock=330\n"
@@ -197,7 +205,8 @@ TEST_F(SettingsTest, WriterPutsEightLinesInOrder) {
               "atari_snd_enable=0\n"
               "atari_render_mode=0\n"
               "atari_vsync=1\n"
-              "atari_speed_limiter=0\n");
+              "atari_speed_limiter=0\n"
+              "atari_tv_standard=2\n");
     EXPECT_FALSE(fs::exists(home / "set" / "Racer.set.tmp"));
 
     // What was written reads back.
@@ -260,7 +269,7 @@ TEST_F(SettingsTest, ResetKeepsSkipFrameAndRestoresTheClock) {
     app_state.screenshot_index = 7;
     app_state.skip_max_frame = 9;
     reset_settings();
-    EXPECT_TRUE(same(current(), Settings{1, 0, 60, 9, 0, 1, 0, 200}));
+    EXPECT_TRUE(same(current(), Settings{1, 0, 60, 9, 0, 1, 0, 200, 0}));
     EXPECT_EQ(app_state.screenshot_index, 7);  // numbering follows the files, not the settings
     EXPECT_EQ(app_state.applied_cpu_clock, 200);
     EXPECT_EQ(current_mhz, 200);
@@ -299,17 +308,35 @@ TEST_F(SettingsTest, MenuEditsWorkingCopyUntilStored) {
     EXPECT_EQ(app_state.skip_countdown, 0);
 
     // "Back to Menu" stores too.
-    settings_cursor = 11;
+    settings_cursor = SETTINGS_ROWS - 1;  // "Back to Menu"
     settings_copy.vsync = 1;
     EXPECT_EQ(settings_menu_act(BUTTON_B), MENU_LEAVE);
     EXPECT_EQ(app_state.vsync, 1);
+}
+
+// Leaving the menu with another TV standard restarts the game in it.
+TEST_F(SettingsTest, ChangingTheTvStandardRestartsTheGameInIt) {
+    ASSERT_EQ(bridge_load_cartridge(DEFAULT_CART), 0);
+    ASSERT_EQ(Region::standard, Region::NTSC);
+    load_settings_copy();
+    settings_cursor = 8;
+    EXPECT_EQ(settings_menu_act(BUTTON_LEFT), MENU_KEEP);  // auto to PAL
+    EXPECT_EQ(Region::standard, Region::NTSC);             // only the copy changed
+    EXPECT_EQ(settings_menu_act(BUTTON_SELECT), MENU_LEAVE);
+    EXPECT_EQ(app_state.tv_standard, int(Region::TV_PAL));
+    EXPECT_EQ(Region::standard, Region::PAL);
+    EXPECT_EQ(Region::scanlines, 313);
+    load_settings_copy();
+    settings_copy.tv_standard = Region::TV_AUTO;
+    store_settings_copy();
+    EXPECT_EQ(Region::standard, Region::NTSC);
 }
 
 TEST_F(SettingsTest, SaveRowStoresAndWrites) {
     load_settings_copy();
     settings_copy.speed_limiter = 0;
     settings_copy.cpu_clock = 250;
-    settings_cursor = 9;
+    settings_cursor = 10;
     EXPECT_EQ(settings_menu_act(BUTTON_A), MENU_FORGET);
     EXPECT_EQ(app_state.speed_limiter, 0);
     EXPECT_EQ(app_state.applied_cpu_clock, 250);
@@ -324,6 +351,6 @@ TEST_F(SettingsTest, RtriggerResetsAndLeaves) {
     load_settings_copy();
     settings_copy.snd_enable = 0;
     EXPECT_EQ(settings_menu_act(BUTTON_RTRIGGER | BUTTON_LEFT), MENU_LEAVE);
-    EXPECT_TRUE(same(current(), Settings{1, 0, 60, 3, 0, 1, 0, 200}));
+    EXPECT_TRUE(same(current(), Settings{1, 0, 60, 3, 0, 1, 0, 200, 0}));
     EXPECT_TRUE(same(settings_copy, current()));
 }
