@@ -62,7 +62,10 @@ const Standard STANDARDS[] = {{Region::TV_NTSC, 263, 16, 258}, {Region::TV_PAL, 
 }  // namespace
 
 // line_count counts WSYNC'd lines from the end of one vertical blank to the start
-// of the next, then to its end, and draws the total.
+// of the next, then to its end, and draws the total. The reference emulator's PAL
+// machine (tools/mame/pal_figures.sh: run.sh on line_count.a78 with
+// ZEN_RANGES=0040-004C,1800-1802, frame 10, a7800p) counts 292, 21 and 313, shows
+// the digits 3 1 3, and draws its 320x260 picture with every pixel where zenrun's is.
 TEST_F(Pal, TheLineCountingProgramSeesTheFrameLength) {
     for (const Standard& s : STANDARDS) {
         SCOPED_TRACE(s.lines);
@@ -93,7 +96,8 @@ TEST_F(Pal, TheLineCountingProgramSeesTheFrameLength) {
 }
 
 // frame_mstat samples MSTAT after a WSYNC on each line, from the line after the
-// vertical blank starts.
+// vertical blank starts. The reference emulator's PAL machine (pal_figures.sh:
+// ZEN_RANGES=1800-1949, frame 10) changes at samples 20 (line 16) and 312 (line 308).
 TEST_F(Pal, MstatShowsTheVerticalBlankOnEachLine) {
     for (const Standard& s : STANDARDS) {
         SCOPED_TRACE(s.lines);
@@ -138,6 +142,8 @@ TEST_F(Pal, NumbersAndPalette) {
     EXPECT_EQ(Region::visible_area.bottom - Region::visible_area.top + 1, 260u);
     EXPECT_LE(Region::display_area.bottom - Region::display_area.top, Maria::FRAME_HEIGHT);
     // Hue 0 as on NTSC; hue 1 is NTSC's 14; 2-14 are NTSC's 1-13; 15 is 14 again.
+    // The reference emulator's two machines agree (pal_figures.sh: the background
+    // of colours 02, 12, 22, 32, 42, D2, E2 and F2 on a7800 and a7800p).
     const struct {
         int pal_hue, ntsc_hue;
     } rows[] = {{0, 0}, {1, 14}, {2, 1}, {3, 2}, {8, 7}, {14, 13}, {15, 14}};

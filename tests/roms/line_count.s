@@ -2,7 +2,8 @@
 ; of the vertical blank, one count per WSYNC until MSTAT shows the blank again,
 ; then on until it ends. Keeps the counts in zero page and shows the total as
 ; three digits on a background of colour $32.
-;   $40-$41 active lines, $42-$43 blank lines, $44-$45 total, $46 frames counted
+;   $40-$41 active lines, $42-$43 blank lines, $44-$45 total, $46 frames counted,
+; each written once a count is complete
 .include "zen7800.inc"
 
 active  = $40
@@ -10,6 +11,7 @@ blank   = $42
 total   = $44
 frames  = $46
 work    = $47
+lines   = $49            ; the counts in progress, active then blank
 digits  = $1800          ; the character codes MARIA shows
 
 .macro zone flags, list
@@ -22,7 +24,7 @@ reset:  sei
         ldx #$FF
         txs
         lda #0
-        ldx #8
+        ldx #12
 clear:  sta active,x
         dex
         bpl clear
@@ -47,25 +49,33 @@ frame:  bit MSTAT               ; into a vertical blank, then out of it
 :       bit MSTAT
         bmi :-
         lda #0
-        sta active
-        sta active+1
-        sta blank
-        sta blank+1
+        sta lines
+        sta lines+1
+        sta lines+2
+        sta lines+3
 count_active:
         sta WSYNC
-        inc active
+        inc lines
         bne :+
-        inc active+1
+        inc lines+1
 :       bit MSTAT
         bpl count_active
 count_blank:
         sta WSYNC
-        inc blank
+        inc lines+2
         bne :+
-        inc blank+1
+        inc lines+3
 :       bit MSTAT
         bmi count_blank
 
+        lda lines
+        sta active
+        lda lines+1
+        sta active+1
+        lda lines+2
+        sta blank
+        lda lines+3
+        sta blank+1
         clc
         lda active
         adc blank
