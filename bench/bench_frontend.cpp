@@ -81,14 +81,17 @@ void sound(benchmark::State& state) {
 }
 
 // Frames of the default cartridge paced by the speed limiter at its default setting (the
-// console's own rate): the mean period against the console's frame period,
-// the worst distance of a frame from its slot, and the share of the time spent asleep.
-void pacing(benchmark::State& state) {
+// console's own rate), on an NTSC or a PAL console: the mean period against the
+// console's frame period, the worst distance of a frame from its slot, and the share
+// of the time spent asleep.
+void pacing(benchmark::State& state, uint8_t tv) {
     if (!start_sdl() || !Cartridge::load_file(DEFAULT_CART)) {
         state.SkipWithError("SDL or the default cartridge would not start");
         return;
     }
+    Region::setting = tv;
     Zenthorix::reset();
+    Region::setting = Region::TV_AUTO;
     app_state.speed_limiter = 60;
     ConsoleInput input{};
     int16_t device[1470];
@@ -155,5 +158,6 @@ BENCHMARK_CAPTURE(present, changed, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(present, unchanged, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(slot_save)->Unit(benchmark::kMillisecond);
-BENCHMARK(pacing)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pacing, ntsc, Region::TV_NTSC)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pacing, pal, Region::TV_PAL)->Iterations(500)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

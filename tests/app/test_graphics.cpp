@@ -524,6 +524,28 @@ TEST_F(Graphics, ThumbnailAveragesThePixelsEachOfItsPixelsCovers) {
     SDL_FreeSurface(thumb);
 }
 
+// A PAL thumbnail shows what the screen shows: lines 44-283, FrameBuffer rows 28-267.
+TEST_F(Graphics, PalThumbnailShowsTheCroppedPicture) {
+    Region::reset(Region::PAL);
+    const uint16_t black = uint16_t(SDL_MapRGB(screen_surface->format, 0, 0, 0));
+    screen_palette[0] = black;
+    screen_palette[1] = uint16_t(SDL_MapRGB(screen_surface->format, 255, 255, 255));
+    for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r)
+        for (uint32_t c = 0; c < Maria::FRAME_WIDTH; ++c)
+            Maria::frame_buffer[r * Maria::FRAME_WIDTH + c] = r < 28 || r > 267;
+    Maria::frame_buffer_changed();
+    SDL_Surface* thumb = surface_like_screen(THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
+    ASSERT_TRUE(save_thumbnail_png(thumb, path("pal.png").c_str()));
+    for (int k = 0; k < THUMBNAIL_HEIGHT; ++k)
+        for (int j = 0; j < THUMBNAIL_WIDTH; ++j) ASSERT_EQ(pixel(thumb, j, k), black) << j << "," << k;
+    const PicturePlacement p = picture_placement();
+    EXPECT_EQ(p.first_row, 28u);
+    EXPECT_EQ(p.rows, 240);
+    EXPECT_EQ(p.screen_row, 0);
+    SDL_FreeSurface(thumb);
+    Region::reset();
+}
+
 TEST_F(Graphics, BackgroundsFromPictureFiles) {
     in_directory(dir, [&] {
         // No menu picture here: plain black and no background.

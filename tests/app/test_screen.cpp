@@ -10,8 +10,10 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/graphics.h"
 #include "app/screen.h"
 #include "core/Maria.h"
+#include "core/Palette.h"
 #include "core/Region.h"
 #include "support/screen.h"
 
@@ -54,6 +56,27 @@ TEST_F(ScreenTest, VisibleAreaLandsOnRowsEightTo230) {
     EXPECT_EQ(pixel(5, 7), 0x1234);
     EXPECT_EQ(pixel(5, 231), 0x1234);
     EXPECT_EQ(pixel(5, 0), 0x1234);
+}
+
+// PAL's 260 visible lines (34-293) lose 10 at each end: screen row i shows
+// FrameBuffer row 28 + i (line 44 + i), in the PAL colours the screen picks up itself.
+TEST_F(ScreenTest, PalPictureIsCroppedToTheMiddle240LinesInItsOwnColours) {
+    Region::reset(Region::PAL);
+    SDL_FillRect(screen_surface, nullptr, 0x1234);
+    for (uint32_t r = 0; r < Maria::FRAME_HEIGHT; ++r)
+        for (int x = 0; x < 320; ++x) Maria::frame_buffer[r * 320 + x] = uint8_t(r * 3 + x);
+    Maria::frame_buffer_changed();
+    present_frame();
+    const uint8_t* pal = Palette::pal_palette();
+    EXPECT_EQ(screen_palette[0x32], uint16_t(SDL_MapRGB(screen_surface->format, pal[0x96], pal[0x97], pal[0x98])));
+    EXPECT_NE(screen_palette[0x32], uint16_t(SDL_MapRGB(screen_surface->format, 0xC6, 0x13, 0x00)));  // NTSC's
+    for (int i : {0, 1, 120, 239})
+        for (int x : {0, 3, 318, 319})
+            ASSERT_EQ(pixel(x, i), screen_palette[uint8_t((28 + i) * 3 + x)]) << i << "," << x;
+    Region::reset();
+    present_frame();
+    EXPECT_EQ(pixel(0, 8), screen_palette[uint8_t(10 * 3)]);  // NTSC again: row 10 on screen row 8
+    EXPECT_EQ(screen_palette[0x32], uint16_t(SDL_MapRGB(screen_surface->format, 0xC6, 0x13, 0x00)));
 }
 
 TEST_F(ScreenTest, FrameSkipPresentsOneFrameInThree) {

@@ -74,7 +74,8 @@ TEST(Zenrun, BadArgumentsAndFilesFailWithOneLine) {
          {std::string("--frames x ") + DEFAULT_CART, std::string("--bogus ") + DEFAULT_CART,
           std::string("--press J1_NOSE@1-2 ") + DEFAULT_CART, std::string("--press J1_UP@5-2 ") + DEFAULT_CART,
           std::string(""), std::string("/no/such/cartridge.a78"),
-          std::string("--load-state /no/such/state.sta ") + DEFAULT_CART}) {
+          std::string("--load-state /no/such/state.sta ") + DEFAULT_CART,
+          std::string("--tv secam ") + DEFAULT_CART}) {
         Result r = zenrun(args);
         EXPECT_EQ(r.status, 1) << args;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
@@ -114,4 +115,35 @@ TEST(Zenrun, WritesPictureSoundAndMemory) {
     // 8-bit stereo; two samples per 456 clocks of three frames of 263 x 454: 1571.
     EXPECT_EQ(w.size(), 44u + 3 * 263 * 454 / 228 * 2);
     EXPECT_EQ(slurp(ram).size(), 65536u);
+}
+
+// The TV standard: the cartridge's own (line_count's header says PAL), or forced.
+TEST(Zenrun, RunsTheTvStandardAskedFor) {
+    TempFiles temp;
+    const std::string lines = std::string(TEST_ROM_DIR) + "/line_count.a78";
+    const struct {
+        std::string args;
+        const char* tv;
+        uint32_t lines, rows;  // a frame's lines, the picture's rows
+    } cases[] = {
+        {lines, "pal", 313, 260},
+        {"--tv ntsc " + lines, "ntsc", 263, 223},
+        {"--tv auto " + std::string(DEFAULT_CART), "ntsc", 263, 223},
+        {"--tv pal " + std::string(DEFAULT_CART), "pal", 313, 260},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string png = temp("tv.png"), wav = temp("tv.wav");
+        Result r = zenrun("--frames 3 --png " + png + " --wav " + wav + " " + c.args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.values["tv"], c.tv);
+        std::vector<char> p = slurp(png), w = slurp(wav);
+        ASSERT_GT(p.size(), 24u);
+        EXPECT_EQ(uint8_t(p[22]) << 8 | uint8_t(p[23]), int(c.rows));  // the whole visible area
+        // Two samples per 456 clocks of three frames of 454-clock lines; the rate in the header.
+        ASSERT_GT(w.size(), 28u);
+        EXPECT_EQ(w.size(), 44u + 3 * c.lines * 454 / 228 * 2);
+        const uint32_t rate = uint8_t(w[24]) | uint8_t(w[25]) << 8 | uint8_t(w[26]) << 16;
+        EXPECT_EQ(rate, c.lines == 313 ? 31113u : 31400u);
+    }
 }
