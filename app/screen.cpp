@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // Speed limiter in microseconds, so the fraction of 1000000 / N is carried.
 uint64_t next_frame_us = 0;
 // The limiter sleeps until this long before the deadline and waits out the rest:
@@ -117,9 +116,6 @@ uint64_t limiter_slept_us;
 
 namespace {
 uint32_t palette_generation;  // of the table the screen colours were built from
-}  // namespace
-
-namespace {
 constexpr uint32_t MESSAGE_MS = 1000;
 constexpr int MESSAGE_Y = 230;  // below the picture but for its last row
 char message_text[54];

@@ -26,7 +26,7 @@ Standard choose(uint8_t cartridge_region, uint8_t tv_setting) {
 void reset(Standard which) {
     if (which == PAL) {
         // DMA on lines 16-307, the vertical blank from 308; the 260 lines a
-        // television shows are those MAME's PAL screen shows.
+        // television shows are those the reference emulator's PAL screen shows.
         standard = PAL;
         display_area = {0, 16, 319, 308};
         visible_area = {0, 34, 319, 293};
