@@ -20,6 +20,7 @@ uint8_t region;
 uint8_t pokey;
 uint8_t pokey_irq;
 uint8_t controller1, controller2;
+uint8_t save_devices;
 uint8_t bank;
 uint32_t flags;
 uint8_t* data;
@@ -41,6 +42,7 @@ constexpr uint32_t TYPE_LO = 54;
 constexpr uint32_t CONTROLLER1 = 55;
 constexpr uint32_t CONTROLLER2 = 56;
 constexpr uint32_t REGION = 57;
+constexpr uint32_t SAVE_DEVICE = 58;  // from header version 2 on
 constexpr uint32_t IRQ_SOURCES = 62;   // version 3 on
 constexpr uint32_t PASS_THROUGH = 63;  // bit 0: the XM module
 constexpr uint32_t V4_MAPPER = 64;
@@ -358,6 +360,7 @@ bool read_image(const uint8_t* bytes, uint32_t length) {
         controller1 = header[CONTROLLER1];
         controller2 = header[CONTROLLER2];
         region = header[REGION];
+        save_devices = header[VERSION] >= 2 ? uint8_t(header[SAVE_DEVICE] & (SAVE_HSC | SAVE_SAVEKEY)) : 0;
         flags = 0;
         rom = bytes + HEADER_SIZE;
     } else {
@@ -369,6 +372,7 @@ bool read_image(const uint8_t* bytes, uint32_t length) {
         pokey_irq = 0;
         controller1 = controller2 = 0;
         region = 0;
+        save_devices = 0;
         flags = 0;
     }
 

@@ -28,6 +28,9 @@ constexpr uint32_t BANK_SIZE = 16384;
 constexpr uint32_t FLAG_DMA_CHARGED = 0x01;   // kept as records set it; DMA is always charged now
 constexpr uint32_t FLAG_WSYNC_RUNS_ON = 0x02; // a pending WSYNC does not halt the CPU
 constexpr uint32_t FLAG_WSYNC_IGNORED = 0x80; // CPU writes to WSYNC are dropped
+// Save devices a database record asks for, as the header's byte 58 does.
+constexpr uint32_t FLAG_HSC = 0x100;
+constexpr uint32_t FLAG_SAVEKEY = 0x200;
 
 extern std::string title;
 extern std::string digest;
@@ -43,9 +46,16 @@ extern uint8_t pokey;
 // The POKEYs (same bits) whose timer interrupts reach the 6502's IRQ line.
 extern uint8_t pokey_irq;
 extern uint8_t controller1, controller2;
+// The save devices the header asks for.
+constexpr uint8_t SAVE_HSC = 0x01;
+constexpr uint8_t SAVE_SAVEKEY = 0x02;
+extern uint8_t save_devices;
 extern uint8_t bank;      // image bank in the switched window (per half, for banksets)
 extern uint8_t ram_bank;  // RAM bank at 0x4000 of the banked-RAM board
 extern uint32_t flags;
+// What the header or the database record asks to have plugged in.
+inline bool wants_hsc() { return (save_devices & SAVE_HSC) || (flags & FLAG_HSC); }
+inline bool wants_savekey() { return (save_devices & SAVE_SAVEKEY) || (flags & FLAG_SAVEKEY); }
 extern uint8_t* data;
 extern uint32_t size;
 

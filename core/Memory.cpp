@@ -69,6 +69,7 @@ uint8_t read_io(uint16_t address) {
         return value;
     }
     if ((address >> 8) != RIOT_PAGE) return Pokey::bus_read(address);
+    if (address == Riot::SWCHA) return Riot::read_swcha();  // the SaveKey answers at the read
     return ram_array[address];
 }
 
@@ -91,8 +92,9 @@ __attribute__((noinline)) void write_io(uint16_t address, uint8_t value) {
     case 0x0024:
         if (!(Cartridge::flags & Cartridge::FLAG_WSYNC_IGNORED)) ram_array[0x0024] = 1;
         return;
-    case 0x0282: case 0x0283:
-        return;  // console switches are read-only to the CPU
+    case 0x0280: case 0x0281: case 0x0282: case 0x0283:
+        Riot::write_port(address, value);
+        return;
     case 0x0294: case 0x029C: Riot::set_timer(0x0294, value); return;
     case 0x0295: case 0x029D: Riot::set_timer(0x0295, value); return;
     case 0x0296: case 0x029E: Riot::set_timer(0x0296, value); return;

@@ -19,13 +19,25 @@ extern const char* const CONSOLE_CONTROL_NAMES[CONSOLE_INPUT_SIZE];
 
 namespace Riot {
 
-constexpr uint16_t SWCHA = 0x0280, SWCHB = 0x0282, INTIM = 0x0284, TIMINT = 0x0285;
+constexpr uint16_t SWCHA = 0x0280, CTLSWA = 0x0281, SWCHB = 0x0282, CTLSWB = 0x0283;
+constexpr uint16_t INTIM = 0x0284, TIMINT = 0x0285;
 constexpr uint16_t INPT0 = 0x0008;
 
 void update_ports(const ConsoleInput& input);
+
+// The port registers the program writes: the output bytes and the directions (a set
+// bit drives that line). SWCHB bit 2 (port 1) and bit 4 (port 2) driven low put a
+// joystick in two-button mode.
+extern uint8_t swcha_output, ctlswa, swchb_output, ctlswb;
+void write_port(uint16_t address, uint8_t value);  // 0x0280-0x0283
+// SWCHA as the CPU reads it now: driven lines from the outputs, the others from the
+// joysticks or the SaveKey.
+uint8_t read_swcha();
+// The port bytes again from the registers (after a state load).
+void refresh_ports();
 void set_timer(uint16_t reg, uint8_t value);  // reg is 0x0294..0x0297
 bool timer_running();
-void reset();  // the timer keeps its state across a console reset
+void reset();  // the port registers power up; the timer keeps its state
 
 // Timer state, visible for tests and inspection.
 extern bool running;

@@ -6,11 +6,13 @@
 #include "core/Bios.h"
 #include "core/Cartridge.h"
 #include "core/Cpu6502.h"
+#include "core/HighScore.h"
 #include "core/Maria.h"
 #include "core/Memory.h"
 #include "core/Pokey.h"
 #include "core/Region.h"
 #include "core/Riot.h"
+#include "core/SaveKey.h"
 #include "core/Tia.h"
 
 namespace Zenthorix {
@@ -258,7 +260,10 @@ void reset() {
     Tia::reset();
     Pokey::clear();
     Pokey::reset();
+    HighScore::capture();  // what the game wrote to the battery RAM outlives the reset
     Memory::reset();
+    HighScore::map();
+    SaveKey::connect();
     Pokey::attach(Cartridge::pokey, Cartridge::pokey_irq);
     Maria::clear();
     Maria::reset();
@@ -285,6 +290,9 @@ void close() {
     Cartridge::release();
     Maria::reset();
     Maria::clear();
+    HighScore::capture();
+    HighScore::mapped = false;
+    SaveKey::attached = false;
     Memory::reset();
     Pokey::attach(0, 0);
     Tia::reset();

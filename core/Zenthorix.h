@@ -18,7 +18,7 @@ constexpr uint32_t NMI_CYCLES = 7;
 constexpr uint32_t STATE_SIZE = 16445;
 constexpr uint32_t STATE_SIZE_WITH_RAM = 32829;
 // The layout states are written in: a version word after the signature.
-constexpr uint16_t STATE_VERSION = 3;
+constexpr uint16_t STATE_VERSION = 4;
 
 extern bool active;
 extern bool paused;

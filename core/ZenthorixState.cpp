@@ -8,11 +8,14 @@
 #include "core/Bios.h"
 #include "core/Cartridge.h"
 #include "core/Cpu6502.h"
+#include "core/HighScore.h"
 #include "core/Logger.h"
 #include "core/Maria.h"
 #include "core/Memory.h"
 #include "core/Pokey.h"
 #include "core/Region.h"
+#include "core/Riot.h"
+#include "core/SaveKey.h"
 #include "core/Zenthorix.h"
 
 namespace Zenthorix {
@@ -88,6 +91,9 @@ struct Field {
 // The first version of the current layout.
 constexpr uint16_t FIRST_VERSION = 2;
 
+#define SAVEKEY_ROW(kind, field) \
+    {"savekey " #field, kind, &SaveKey::bus.field, sizeof SaveKey::bus.field, always, 4}
+
 const Field FIELDS[] = {
     {"cpu a", Kind::BYTES, &Cpu6502::a, 1, always},
     {"cpu x", Kind::BYTES, &Cpu6502::x, 1, always},
@@ -121,6 +127,26 @@ const Field FIELDS[] = {
     POKEY_ROWS(1),
     // The television standard the game was running in: its frame length and colours.
     {"region", Kind::BYTES, &Region::standard, 1, always, 3},
+    // The controller ports' registers: the joystick modes and the lines the program
+    // drives; and where a transfer with the SaveKey stands (its contents and the
+    // High Score Cartridge's RAM are the devices' own, kept in their files).
+    {"riot swcha output", Kind::BYTES, &Riot::swcha_output, 1, always, 4},
+    {"riot ctlswa", Kind::BYTES, &Riot::ctlswa, 1, always, 4},
+    {"riot swchb output", Kind::BYTES, &Riot::swchb_output, 1, always, 4},
+    {"riot ctlswb", Kind::BYTES, &Riot::ctlswb, 1, always, 4},
+    SAVEKEY_ROW(Kind::FLAG, scl),
+    SAVEKEY_ROW(Kind::FLAG, sda),
+    SAVEKEY_ROW(Kind::FLAG, out),
+    SAVEKEY_ROW(Kind::BYTES, phase),
+    SAVEKEY_ROW(Kind::BYTES, next),
+    SAVEKEY_ROW(Kind::BYTES, bits),
+    SAVEKEY_ROW(Kind::BYTES, shift),
+    SAVEKEY_ROW(Kind::FLAG, acked),
+    SAVEKEY_ROW(Kind::U16, pointer),
+    SAVEKEY_ROW(Kind::U16, page),
+    SAVEKEY_ROW(Kind::BYTES, offset),
+    SAVEKEY_ROW(Kind::U64, filled),
+    SAVEKEY_ROW(Kind::BYTES, buffer),
 };
 
 bool in_version(const Field& f, uint16_t version) { return f.since <= version && f.present(); }
@@ -272,6 +298,13 @@ bool is_current_layout(const Archive::WholeFile& file) {
     return version >= FIRST_VERSION && version <= STATE_VERSION;
 }
 
+// The devices' own storage is not the state's: the battery RAM and the ROM page
+// again over the state's low memory, and the port bytes from the loaded registers.
+void after_fields() {
+    HighScore::map();
+    Riot::refresh_ports();
+}
+
 void reset_for_load() {
     reset();
     // The reset mapped the BIOS; the saved PC and bank belong to the cartridge.
@@ -301,6 +334,7 @@ bool load_current(const Archive::WholeFile& file) {
     } else {
         Region::standard = saved;
     }
+    after_fields();
     return true;
 }
 
@@ -335,6 +369,7 @@ bool load_first_layout(const Archive::WholeFile& file) {
     }
     // A jammed CPU stays on its JAM, so the saved PC tells whether it was.
     Cpu6502::jammed = Cpu6502::is_jam(Memory::ram_array[Cpu6502::pc]);
+    after_fields();
     return true;
 }
 

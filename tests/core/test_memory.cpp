@@ -68,10 +68,12 @@ TEST_F(MemoryTest, TimerReadsClearTheInterruptFlag) {
     EXPECT_EQ(Memory::read(0x0287), 0x00);  // alias of TIMINT, flag already cleared
 }
 
+// SWCHB takes a write only where CTLSWB makes the line an output; here none is.
 TEST_F(MemoryTest, PortsAndSwitchesIgnoreCpuWrites) {
     ConsoleInput input{};
+    Riot::reset();
     Riot::update_ports(input);
-    for (uint16_t a : {0x0008, 0x000C, 0x000D, 0x0282, 0x0283}) {
+    for (uint16_t a : {0x0008, 0x000C, 0x000D, 0x0282}) {
         uint8_t before = Memory::ram_array[a];
         Memory::write(a, 0x5A);
         EXPECT_EQ(Memory::ram_array[a], before) << std::hex << a;

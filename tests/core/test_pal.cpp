@@ -253,8 +253,9 @@ TEST_F(Choice, StatesKeepTheStandard) {
     run_frames(4);
     EXPECT_EQ(word_at(0x44), 313);
 
-    // The same state in the layout before: no region byte at the end, version 2.
-    std::vector<uint8_t> older(saved.begin(), saved.end() - 1);
+    // The same state in the layout before: version 2, without the region byte and the
+    // rows of the controller ports and the SaveKey (89 bytes) after it.
+    std::vector<uint8_t> older(saved.begin(), saved.end() - 1 - 89);
     older[16] = 2;
     older[17] = 0;
     write_all(path, older);

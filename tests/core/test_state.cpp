@@ -141,8 +141,11 @@ void run_frames(int n) {
 // Sizes of the current layout: signature 16, version word 2, digest 32, registers 7,
 // the JAM flag 1, bank and RAM bank 2, low memory 16384; then 16384 of cartridge RAM
 // for type 3; last the line clock and sample fraction (4 + 4) and MARIA's DMA state
-// and walk (1 + 1 + 2 + 1 + 1 + 1 + 1), and from version 3 on the TV standard (1).
-constexpr uint32_t NEW_SIZE = 16 + 2 + 32 + 7 + 1 + 2 + 0x4000 + 8 + 8 + 1;
+// and walk (1 + 1 + 2 + 1 + 1 + 1 + 1), from version 3 on the TV standard (1), and from
+// version 4 on the port registers (4) and the SaveKey's transfer (3 lines, 4 counters,
+// 1 flag, 2 + 2 addresses, 1 offset, 8 + 64 page buffer).
+constexpr uint32_t PORT_ROWS_SIZE = 4 + 3 + 4 + 1 + 2 + 2 + 1 + 8 + 64;
+constexpr uint32_t NEW_SIZE = 16 + 2 + 32 + 7 + 1 + 2 + 0x4000 + 8 + 8 + 1 + PORT_ROWS_SIZE;
 constexpr uint32_t NEW_SIZE_WITH_RAM = NEW_SIZE + 0x4000;
 
 // A state of the first layout, made from the running machine as the program that
@@ -310,7 +313,7 @@ TEST_F(StateTest, ImageLayout) {
     std::vector<uint8_t> image = read_all(plain);
     ASSERT_EQ(image.size(), NEW_SIZE_WITH_RAM);
     EXPECT_EQ(std::string(image.begin(), image.begin() + 16), "ZEN-THORIX STATE");
-    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 16, image.begin() + 18), (std::vector<uint8_t>{3, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 16, image.begin() + 18), (std::vector<uint8_t>{4, 0}));
     EXPECT_EQ(std::string(image.begin() + 18, image.begin() + 50), Cartridge::digest);
     EXPECT_EQ(std::vector<uint8_t>(image.begin() + 50, image.begin() + 60),
               (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xA5, 0xF7, 0x34, 0x12, 0, 5, 0}));
@@ -320,8 +323,8 @@ TEST_F(StateTest, ImageLayout) {
     const uint32_t clock = Zenthorix::line_cycles;
     EXPECT_EQ(std::vector<uint8_t>(image.begin() + 60 + 0x8000, image.begin() + 64 + 0x8000),
               (std::vector<uint8_t>{uint8_t(clock), uint8_t(clock >> 8), uint8_t(clock >> 16), uint8_t(clock >> 24)}));
-    EXPECT_EQ(image.end() - (image.begin() + 64 + 0x8000), 13);
-    EXPECT_EQ(image.back(), 0);  // NTSC
+    EXPECT_EQ(image.end() - (image.begin() + 64 + 0x8000), 13 + PORT_ROWS_SIZE);
+    EXPECT_EQ(*(image.end() - PORT_ROWS_SIZE - 1), 0);  // NTSC
     EXPECT_EQ(read_zip(zipped).bytes, image);  // the same image, only deflated
 
     // A state of the first layout loads as it always did; its bytes 16-20 are
