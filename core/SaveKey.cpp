@@ -42,7 +42,7 @@ void write_file() {
     if (!written) Logger::error("Failed to write the file " + contents_file + ".", MODULE);
 }
 
-// A stop after a whole byte ends a write: the page buffer goes into the array at once.
+// A stop after whole bytes ends a write: the page buffer goes into the array at once.
 void write_cycle() {
     for (uint32_t i = 0; i < PAGE_SIZE; ++i)
         if (bus.filled & (uint64_t(1) << i)) memory[bus.page + i] = bus.buffer[i];
@@ -56,8 +56,10 @@ void start() {
     bus.shift = 0;
 }
 
+// A stop comes in a clock pulse of its own, which has counted as the first bit of a
+// byte; one later in a byte cuts that byte short, and the chip writes nothing.
 void stop() {
-    if (bus.phase == WRITING && bus.bits == 0 && bus.filled) write_cycle();
+    if (bus.phase == WRITING && bus.bits <= 1 && bus.filled) write_cycle();
     idle();
 }
 

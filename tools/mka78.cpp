@@ -10,7 +10,8 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: mka78 [--title T] [--type-hi N] [--type-lo N] [--controller1 N]\n"
-                 "             [--controller2 N] [--region N] [--claim-size N] IN.bin OUT.a78\n");
+                 "             [--controller2 N] [--region N] [--save-device N] [--claim-size N]\n"
+                 "             IN.bin OUT.a78\n");
 }
 
 bool parse_number(const char* text, long& value) {
@@ -23,7 +24,7 @@ bool parse_number(const char* text, long& value) {
 
 int main(int argc, char** argv) {
     std::string title = "Zenthorix";
-    long type_hi = 0, type_lo = 0, controller1 = 1, controller2 = 1, region = 0, claim = -1;
+    long type_hi = 0, type_lo = 0, controller1 = 1, controller2 = 1, region = 0, save_device = 0, claim = -1;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         else if (arg == "--controller1") target = &controller1;
         else if (arg == "--controller2") target = &controller2;
         else if (arg == "--region") target = &region;
+        else if (arg == "--save-device") target = &save_device;
         else if (arg == "--claim-size") target = &claim;
         if (target) {
             if (i + 1 >= argc || !parse_number(argv[++i], *target)) {
@@ -81,6 +83,11 @@ int main(int argc, char** argv) {
     header[55] = controller1 & 0xFF;
     header[56] = controller2 & 0xFF;
     header[57] = region & 0xFF;
+    // The save-device byte exists from header version 2 on.
+    if (save_device) {
+        header[0] = 2;
+        header[58] = save_device & 0xFF;
+    }
     std::memcpy(header + 100, "ACTUAL CART DATA STARTS HERE", 28);
 
     FILE* out = std::fopen(files[1], "wb");
