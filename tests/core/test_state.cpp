@@ -21,10 +21,13 @@
 #include "core/Bridge.h"
 #include "core/Cartridge.h"
 #include "core/Cpu6502.h"
+#include "core/HighScore.h"
 #include "core/Database.h"
 #include "core/Logger.h"
 #include "core/Maria.h"
 #include "core/Memory.h"
+#include "core/Riot.h"
+#include "core/SaveKey.h"
 #include "core/Zenthorix.h"
 #include "tests/support/files.h"
 
@@ -644,4 +647,93 @@ TEST_F(StateTest, BanksetRoundTrip) {
     // 0xAA: four pixels of colour 2, P0C2 = 0x82, from MARIA's bank 2.
     for (uint32_t x = 20; x < 28; ++x) EXPECT_EQ(Maria::frame_buffer[33 * Maria::FRAME_WIDTH + x], 0x82) << x;
     EXPECT_EQ(Memory::ram_array[0x1901], 0xA2);
+}
+
+namespace {
+
+// The console's side of the SaveKey's bus, written as a program would: a line is
+// pulled low by its direction bit.
+void bus_lines(bool scl_high, bool sda_high) {
+    Memory::write(Riot::CTLSWA, uint8_t((scl_high ? 0 : 0x08) | (sda_high ? 0 : 0x04)));
+}
+void bus_start() {
+    bus_lines(true, true);
+    bus_lines(true, false);
+    bus_lines(false, false);
+}
+void bus_stop() {
+    bus_lines(false, false);
+    bus_lines(true, false);
+    bus_lines(true, true);
+}
+// A byte and its acknowledge clock; true when the EEPROM acknowledged.
+bool bus_send(uint8_t byte) {
+    for (int bit = 7; bit >= 0; --bit) {
+        const bool high = (byte >> bit) & 1;
+        bus_lines(false, high);
+        bus_lines(true, high);
+        bus_lines(false, high);
+    }
+    bus_lines(false, true);
+    bus_lines(true, true);
+    const bool acked = !(Memory::read(Riot::SWCHA) & 0x04);
+    bus_lines(false, true);
+    return acked;
+}
+
+}  // namespace
+
+// The joystick modes, the driven lines and a SaveKey transfer under way come back
+// with a state; a state of the layout before them loads with the ports at power-on.
+TEST_F(StateTest, PortsAndSaveKeyTransfer) {
+    SaveKey::setting = HighScore::DEVICE_ON;
+    SaveKey::open(dir + "/savekey.bin");
+    start(ROM_ROM, 2);
+    ASSERT_TRUE(SaveKey::attached);
+    Memory::write(Riot::CTLSWB, 0x14);
+    Memory::write(Riot::SWCHB, 0x10);  // port 1 in two-button mode
+    Memory::write(Riot::SWCHA, 0x50);
+    bus_start();
+    for (uint8_t b : {0xA0, 0x12, 0x34, 0xAB}) ASSERT_TRUE(bus_send(b));
+    const std::string path = dir + "/ports.sta";
+    ASSERT_TRUE(Zenthorix::save_state(path, false));
+    ASSERT_TRUE(bus_send(0xCD));
+    bus_stop();
+    EXPECT_EQ(SaveKey::memory[0x1234], 0xAB);
+    EXPECT_EQ(SaveKey::memory[0x1235], 0xCD);
+
+    // Loaded into a fresh start, the write goes on from its second byte.
+    start(ROM_ROM, 1);
+    ASSERT_TRUE(Zenthorix::load_state(path));
+    EXPECT_EQ(Riot::ctlswb, 0x14);
+    EXPECT_EQ(Riot::swchb_output, 0x10);
+    EXPECT_EQ(Riot::swcha_output, 0x50);
+    ConsoleInput fire{};
+    fire[INPUT_J1_FIRE1] = fire[INPUT_J2_FIRE1] = 1;
+    Riot::update_ports(fire);
+    EXPECT_EQ(Memory::ram_array[Riot::INPT0 + 4], 0x80);  // two-button: INPT4 stays high
+    EXPECT_EQ(Memory::ram_array[Riot::INPT0 + 5], 0x00);
+    ASSERT_TRUE(bus_send(0x77));
+    bus_stop();
+    EXPECT_EQ(SaveKey::memory[0x1234], 0xAB);
+    EXPECT_EQ(SaveKey::memory[0x1235], 0x77);
+    EXPECT_EQ(read_all(dir + "/savekey.bin")[0x1235], 0x77);
+
+    // The same state in the layout before: no port or SaveKey rows, version 2.
+    std::vector<uint8_t> old = read_all(path);
+    old.resize(old.size() - PORT_ROWS_SIZE);
+    old[16] = 2;
+    write_all(path, old);
+    start(ROM_ROM, 1);
+    Memory::write(Riot::CTLSWB, 0x14);
+    ASSERT_TRUE(Zenthorix::load_state(path));
+    EXPECT_EQ(Riot::ctlswb, 0);
+    EXPECT_EQ(Riot::swcha_output, 0);
+    EXPECT_EQ(Memory::ram_array[Riot::CTLSWB], 0);
+    EXPECT_EQ(SaveKey::bus.phase, SaveKey::IDLE);
+    Riot::update_ports(fire);
+    EXPECT_EQ(Memory::ram_array[Riot::INPT0 + 4], 0x00);
+
+    SaveKey::setting = HighScore::DEVICE_AUTO;
+    SaveKey::open("");
 }
