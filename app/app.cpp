@@ -79,6 +79,7 @@ void init_front_end() {
     // The game "default" and its own files.
     select_game("");
     load_game_files();
+    open_save_devices();
     read_volume_file();
     apply_wanted_clock();
 }

@@ -50,6 +50,10 @@ struct AppState {
     int bixmor_trans;
     int tv_standard;  // Region::Setting: auto, NTSC or PAL
     int skip_max_frame;
+    // Whether the High Score Cartridge and the SaveKey are plugged in: 0 as the
+    // game asks, 1 on, 2 off.
+    int hsc_mode;
+    int savekey_mode;
     int skip_countdown;
     int auto_fire_enabled;
     int auto_fire_phase;

@@ -7,6 +7,12 @@
 
 // Closes audio and video and ends the process with status. The only way out.
 [[noreturn]] void quit_program(int status);
+// The High Score Cartridge ("<home>/hsc/hsc.ram", "<home>/hsc/hsc.rom", the folder made
+// when missing) and the SaveKey ("<home>/savekey.bin") from their files, at start-up.
+void open_save_devices();
+// The High Score Cartridge's RAM into its file: when a game leaves and at exit.
+void save_save_devices();
+
 // Registered with atexit: closes the standard streams and lets go of the clock registers.
 void on_program_exit();
 

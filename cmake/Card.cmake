@@ -31,7 +31,7 @@ if(NOT skins)
 endif()
 file(COPY ${RUN_DIR}/graphics DESTINATION ${top})
 # The per-game folders go empty, whatever a run of the build left in them.
-foreach(dir save set kbd joy cht txt scr roms)
+foreach(dir save set kbd joy cht txt scr roms hsc)
   file(MAKE_DIRECTORY ${top}/${dir})
 endforeach()
 configure_file(${README} ${top}/README.txt @ONLY NEWLINE_STYLE CRLF)

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/listing.h"
+#include "app/services.h"
 #include "app/text_file.h"
 #include "app/zip_entry.h"
 #include "cheats/cheats.h"
@@ -57,6 +58,8 @@ int load_game(const char* path, bool from_zip) {
     char* dot = std::strrchr(game, '.');
     const char* slash = std::strrchr(game, '/');
     if (dot && (!slash || dot > slash)) *dot = '\0';
+    // The game that leaves takes its scores with it into the High Score Cartridge's file.
+    save_save_devices();
     select_game(game);
     int result;
     if (from_zip) {
@@ -76,7 +79,7 @@ int load_game(const char* path, bool from_zip) {
         select_game(previous_game);
         return result;
     }
-    Zenthorix::reset();
+    // Its settings first: they say which save devices the reset plugs in.
     load_game_files();
     // The game's settings may ask for the other TV standard than the reset chose.
     restart_in_chosen_standard();

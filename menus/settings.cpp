@@ -9,21 +9,22 @@
 #include "menus/file_manager.h"
 #include "menus/game_loader.h"
 
-int settings_cursor = 9;
+int settings_cursor = SETTINGS_LOAD_ROW;
 Settings settings_copy;
 
 namespace {
 
 enum Row {
     ROW_SOUND, ROW_FPS, ROW_SPEED, ROW_SKIP, ROW_RENDER, ROW_KEYBOARD, ROW_VSYNC, ROW_CLOCK,
-    ROW_TV, ROW_LOAD, ROW_SAVE, ROW_RESET, ROW_BACK
+    ROW_TV, ROW_HSC, ROW_SAVEKEY, ROW_LOAD, ROW_SAVE, ROW_RESET, ROW_BACK
 };
+static_assert(ROW_LOAD == SETTINGS_LOAD_ROW, "the cursor starts on Load settings");
 
-constexpr int ROW_Y[SETTINGS_ROWS] = {5, 15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 115, 135};
+constexpr int ROW_Y[SETTINGS_ROWS] = {5, 15, 25, 35, 45, 55, 65, 75, 85, 95, 105, 125, 135, 145, 165};
 constexpr const char* ROW_LABELS[SETTINGS_ROWS] = {
     "Sound enable       :", "Display fps        :", "Speed limiter      :", "Skip frame         :",
     "Render mode        :", "Virtual keyboard   :", "Vsync              :", "Clock frequency    :",
-    "TV standard        :",
+    "TV standard        :", "High score cart    :", "SaveKey            :",
     "Load settings",        "Save settings",        "Reset settings",       "Back to Menu"};
 constexpr int MESSAGE_X = 170, MESSAGE_Y = 110;
 
@@ -39,6 +40,15 @@ int tv_index(int value) { return value >= 0 && value < Region::SETTING_COUNT ? v
 
 const char* yes_no(int value) { return value ? "yes" : "no"; }
 
+// A save device: as the game asks, always, never (any other value counts as never).
+const char* device_mode(int value) { return value == 0 ? "auto" : value == 1 ? "on" : "off"; }
+
+// auto, on, off round and round; a value from a file outside them starts again at auto.
+void step_device(int& value, int direction) {
+    if (value < 0 || value > 2) value = 0;
+    else value = (value + (direction < 0 ? 2 : 1)) % 3;
+}
+
 void draw_value(int row, uint16_t colour) {
     const Settings& s = settings_copy;
     char text[32];
@@ -47,6 +57,8 @@ void draw_value(int row, uint16_t colour) {
     case ROW_SOUND: std::snprintf(text, sizeof text, "%s", yes_no(s.snd_enable)); break;
     case ROW_FPS: std::snprintf(text, sizeof text, "%s", yes_no(s.view_fps)); break;
     case ROW_VSYNC: std::snprintf(text, sizeof text, "%s", yes_no(s.vsync)); break;
+    case ROW_HSC: std::snprintf(text, sizeof text, "%s", device_mode(s.hsc_mode)); break;
+    case ROW_SAVEKEY: std::snprintf(text, sizeof text, "%s", device_mode(s.savekey_mode)); break;
     case ROW_SPEED:
         if (s.speed_limiter) std::snprintf(text, sizeof text, "%d fps", s.speed_limiter);
         else std::snprintf(text, sizeof text, "no");
@@ -137,6 +149,8 @@ void step_setting(Settings& s, int row, int direction) {
     case ROW_FPS: toggle(s.view_fps); break;
     case ROW_KEYBOARD: toggle(s.bixmor_trans); break;
     case ROW_VSYNC: toggle(s.vsync); break;
+    case ROW_HSC: step_device(s.hsc_mode, direction); break;
+    case ROW_SAVEKEY: step_device(s.savekey_mode, direction); break;
     case ROW_SPEED:
         if (direction > 0) s.speed_limiter = s.speed_limiter < MAX_SPEED ? s.speed_limiter + 1 : 0;
         else s.speed_limiter = s.speed_limiter > 0 ? s.speed_limiter - 1 : MAX_SPEED;

@@ -11,6 +11,8 @@
 #include "app/services.h"
 #include "app/text_file.h"
 #include "core/Region.h"
+#include "core/HighScore.h"
+#include "core/SaveKey.h"
 #include "host/clock.h"
 
 namespace {
@@ -34,6 +36,8 @@ constexpr Key KEYS[] = {
     {"atari_vsync", &Settings::vsync, &AppState::vsync},
     {"atari_speed_limiter", &Settings::speed_limiter, &AppState::speed_limiter},
     {"atari_tv_standard", &Settings::tv_standard, &AppState::tv_standard},
+    {"atari_hsc", &Settings::hsc_mode, &AppState::hsc_mode},
+    {"atari_savekey", &Settings::savekey_mode, &AppState::savekey_mode},
 };
 
 bool read_line(FILE* file, char* line) { return read_text_line(file, line, LINE_SIZE); }
@@ -66,6 +70,9 @@ void apply_settings(const Settings& s) {
     // The next console reset runs the standard asked for; a value no menu writes is auto.
     const int tv = s.tv_standard;
     Region::setting = tv >= 0 && tv < Region::SETTING_COUNT ? uint8_t(tv) : uint8_t(Region::TV_AUTO);
+    // Save devices are plugged in or out at the next reset too, as real ones would be.
+    HighScore::setting = s.hsc_mode;
+    SaveKey::setting = s.savekey_mode;
 }
 
 bool settings_file_path(char* out) { return game_file(out, PATH_LENGTH, "set", "set"); }

@@ -12,14 +12,17 @@ struct Settings {
     int vsync;
     int cpu_clock;
     int tv_standard;  // Region::Setting
+    int hsc_mode;      // 0 as the game asks, 1 on, 2 off
+    int savekey_mode;  // the same
 };
 
 // Sound on, no fps line, 60 fps, every frame shown, transparent keyboard, 200 MHz,
-// the TV standard the game asks for.
-constexpr Settings DEFAULT_SETTINGS = {1, 0, 60, 0, 0, 1, 0, 200, 0};
+// the TV standard and the save devices the game asks for.
+constexpr Settings DEFAULT_SETTINGS = {1, 0, 60, 0, 0, 1, 0, 200, 0, 0, 0};
 
 Settings current_settings();             // as AppState holds them
-void apply_settings(const Settings& s);  // into AppState (the clock is not applied)
+// Into AppState and the core's save-device choice (the clock is not applied).
+void apply_settings(const Settings& s);
 
 int write_settings_file();                 // 0 written, 1 failure (the old file is kept)
 int read_settings_file(const char* path);  // 0 read or missing, 1 present but unreadable

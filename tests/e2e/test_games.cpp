@@ -167,23 +167,23 @@ TEST_F(Games, SettingsAreSavedForTheGameAndComeBackWithIt) {
     ASSERT_NO_FATAL_FAILURE(load_racer(true));
     ASSERT_NO_FATAL_FAILURE(open_menu(ROW_LOAD_ROM, "Load Rom"));
 
-    // LTRIGGER opens the settings on "Load settings"; up seven rows to the speed limiter.
+    // LTRIGGER opens the settings on "Load settings"; up nine rows to the speed limiter.
     s.key("Tab");
-    ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 10, 95, "Load settings", cyan); }));
-    s.keys("Up", 7);
+    ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 10, 125, "Load settings", cyan); }));
+    s.keys("Up", 9);
     s.key("Left");
     ASSERT_TRUE(wait_for([&](const Picture& p) {
         return label_at(p, 10, 25, "Speed limiter", cyan) && label_at(p, 140, 25, "59 fps    ", cyan);
     })) << "speed limiter shows \"" << read_text(screen, 140, 25, 10, cyan) << "\"";
 
-    s.keys("Down", 8);
-    ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 10, 105, "Save settings", cyan); }));
+    s.keys("Down", 10);
+    ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 10, 135, "Save settings", cyan); }));
     s.key("Alt_L");
     const std::string file = s.path("set/Racer.set");
     const std::string expected =
         "hux_cpu_clock=200\nbixmor_trans=1\nhux_skip_max_frame=0\natari_view_fps=0\n"
         "atari_snd_enable=1\natari_render_mode=0\natari_vsync=0\natari_speed_limiter=59\n"
-        "atari_tv_standard=0\n";
+        "atari_tv_standard=0\natari_hsc=0\natari_savekey=0\n";
     ASSERT_TRUE(wait_for([&](const Picture& p) {
         return e2e::exists(file) && count_in(p, 170, 110, 260, 119, yellow) == 0;
     })) << "no settings file";
@@ -202,7 +202,7 @@ TEST_F(Games, SettingsAreSavedForTheGameAndComeBackWithIt) {
     ASSERT_NO_FATAL_FAILURE(load_racer(false));
     ASSERT_NO_FATAL_FAILURE(open_menu(ROW_LOAD_ROM, "Load Rom"));
     s.key("Tab");
-    ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 10, 115, "Reset settings", cyan); }));
+    ASSERT_TRUE(wait_for([&](const Picture& p) { return label_at(p, 10, 145, "Reset settings", cyan); }));
     EXPECT_EQ(read_text(screen, 140, 25, 10, ordinary), "59 fps    ");
     EXPECT_EQ(read_text(screen, 234, 5, 11, white), "Game: Racer");
 }

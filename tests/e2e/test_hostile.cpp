@@ -584,7 +584,7 @@ struct LoadRow {
 };
 constexpr LoadRow KEYBOARD_LOAD = {185, "Load Keyboard", 180, 80};
 constexpr LoadRow JOYSTICK_LOAD = {65, "Load joystick", 180, 80};
-constexpr LoadRow SETTINGS_LOAD = {95, "Load settings", 170, 110};
+constexpr LoadRow SETTINGS_LOAD = {125, "Load settings", 170, 110};
 constexpr LoadRow CHEAT_LOAD = {175, "Load cheat", 150, 180};
 
 bool on_load_row(Session& s, const LoadRow& row, Picture& p) {

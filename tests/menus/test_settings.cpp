@@ -15,6 +15,8 @@
 #include "core/Region.h"
 #include "support/screen.h"
 #include "host/buttons.h"
+#include "core/HighScore.h"
+#include "core/SaveKey.h"
 #include "host/clock.h"
 #include "menus/settings.h"
 
@@ -64,7 +66,7 @@ protected:
 Settings current() {
     return {app_state.snd_enable, app_state.view_fps,     app_state.speed_limiter, app_state.skip_max_frame,
             app_state.render_mode, app_state.bixmor_trans, app_state.vsync,         app_state.cpu_clock,
-            app_state.tv_standard};
+            app_state.tv_standard, app_state.hsc_mode,  app_state.savekey_mode};
 }
 
 bool same(const Settings& a, const Settings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -89,6 +91,11 @@ TEST(SettingsSteps, RowRules) {
         {4, &Settings::render_mode, 0, +1, 0},    {4, &Settings::render_mode, 0, -1, 0},
         {4, &Settings::render_mode, -3, +1, -2},  {4, &Settings::render_mode, 5, -1, 4},
         {4, &Settings::render_mode, 5, +1, 0},    {4, &Settings::render_mode, -3, 0, 0},
+        // The save devices: auto, on, off round and round; a stray value starts at auto.
+        {9, &Settings::hsc_mode, 0, +1, 1},       {9, &Settings::hsc_mode, 2, +1, 0},
+        {9, &Settings::hsc_mode, 0, -1, 2},       {9, &Settings::hsc_mode, 1, 0, 2},
+        {9, &Settings::hsc_mode, 7, -1, 0},       {10, &Settings::savekey_mode, 1, +1, 2},
+        {10, &Settings::savekey_mode, -1, +1, 0},
         {7, &Settings::cpu_clock, 200, -1, 200},  {7, &Settings::cpu_clock, 200, 0, 200},
         {7, &Settings::cpu_clock, 430, +1, 430},  {7, &Settings::cpu_clock, 300, +1, 310},
         {7, &Settings::cpu_clock, 425, +1, 430},  {7, &Settings::cpu_clock, 205, -1, 200},
@@ -108,8 +115,8 @@ TEST(SettingsSteps, RowRules) {
                                        << " gives " << s.*c.field << ", want " << c.after;
     }
     // Rows without a value are no steps.
-    for (int row = 9; row < SETTINGS_ROWS; ++row) {
-        Settings s{1, 1, 30, 3, 0, 1, 1, 300, 2};
+    for (int row = SETTINGS_LOAD_ROW; row < SETTINGS_ROWS; ++row) {
+        Settings s{1, 1, 30, 3, 0, 1, 1, 300, 2, 1, 2};
         const Settings before = s;
         step_setting(s, row, +1);
         EXPECT_TRUE(same(s, before)) << row;
@@ -196,6 +203,8 @@ TEST_F(SettingsTest, WriterPutsTheLinesInOrder) {
     app_state.vsync = 1;
     app_state.speed_limiter = 0;
     app_state.tv_standard = 2;
+    app_state.hsc_mode = 1;
+    app_state.savekey_mode = 2;
     ASSERT_EQ(write_settings_file(), 0);
     EXPECT_EQ(read_file(settings_file()),
               "hux_cpu_clock=330\n"
@@ -206,7 +215,9 @@ TEST_F(SettingsTest, WriterPutsTheLinesInOrder) {
               "atari_render_mode=0\n"
               "atari_vsync=1\n"
               "atari_speed_limiter=0\n"
-              "atari_tv_standard=2\n");
+              "atari_tv_standard=2\n"
+              "atari_hsc=1\n"
+              "atari_savekey=2\n");
     EXPECT_FALSE(fs::exists(home / "set" / "Racer.set.tmp"));
 
     // What was written reads back.
@@ -336,7 +347,7 @@ TEST_F(SettingsTest, SaveRowStoresAndWrites) {
     load_settings_copy();
     settings_copy.speed_limiter = 0;
     settings_copy.cpu_clock = 250;
-    settings_cursor = 10;
+    settings_cursor = SETTINGS_LOAD_ROW + 1;
     EXPECT_EQ(settings_menu_act(BUTTON_A), MENU_FORGET);
     EXPECT_EQ(app_state.speed_limiter, 0);
     EXPECT_EQ(app_state.applied_cpu_clock, 250);
@@ -353,4 +364,25 @@ TEST_F(SettingsTest, RtriggerResetsAndLeaves) {
     EXPECT_EQ(settings_menu_act(BUTTON_RTRIGGER | BUTTON_LEFT), MENU_LEAVE);
     EXPECT_TRUE(same(current(), Settings{1, 0, 60, 3, 0, 1, 0, 200, 0}));
     EXPECT_TRUE(same(settings_copy, current()));
+}
+
+// The save-device keys reach the core's choice, which the next reset follows; a file
+// without them (every file written before) leaves both devices to the game.
+TEST_F(SettingsTest, SaveDeviceKeysReachTheCore) {
+    write_file(settings_file(), "ATARI_HSC=2\natari_savekey=1\n");
+    read_game_settings();
+    EXPECT_EQ(app_state.hsc_mode, 2);
+    EXPECT_EQ(HighScore::setting, HighScore::DEVICE_OFF);
+    EXPECT_EQ(SaveKey::setting, HighScore::DEVICE_ON);
+    write_file(settings_file(), "atari_vsync=1\n");
+    read_game_settings();
+    EXPECT_EQ(HighScore::setting, HighScore::DEVICE_AUTO);
+    EXPECT_EQ(SaveKey::setting, HighScore::DEVICE_AUTO);
+
+    load_settings_copy();
+    settings_cursor = SETTINGS_LOAD_ROW - 2;
+    settings_menu_act(BUTTON_RIGHT);
+    EXPECT_EQ(HighScore::setting, HighScore::DEVICE_AUTO) << "only the stored copy counts";
+    settings_menu_act(BUTTON_SELECT);
+    EXPECT_EQ(HighScore::setting, HighScore::DEVICE_ON);
 }
