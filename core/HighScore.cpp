@@ -22,6 +22,8 @@ namespace {
 const char* const MODULE = "HighScore";
 
 std::string ram_file;
+// A program that never names the files (the headless runner) still gets a fresh device.
+bool opened;
 // What the file holds, so that an unchanged RAM is not written again.
 uint8_t stored[RAM_SIZE];
 bool writable;
@@ -49,6 +51,7 @@ bool missing(const std::string& path) { return ::access(path.c_str(), F_OK) != 0
 }  // namespace
 
 void open(const std::string& ram_path, const std::string& rom_path) {
+    opened = true;
     ram_file = ram_path;
     std::memset(ram, 0xFF, sizeof ram);
     writable = !ram_file.empty();
@@ -76,6 +79,7 @@ void capture() {
 void map() {
     mapped = setting == DEVICE_ON || (setting == DEVICE_AUTO && Cartridge::wants_hsc());
     if (!mapped) return;
+    if (!opened) open("", "");
     std::memcpy(Memory::ram_array + RAM_ADDRESS, ram, RAM_SIZE);
     Memory::store(ROM_ADDRESS, ROM_SIZE, rom);
 }

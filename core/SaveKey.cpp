@@ -22,6 +22,7 @@ namespace {
 const char* const MODULE = "SaveKey";
 
 std::string contents_file;
+bool opened;  // as for the High Score Cartridge: without files, a new EEPROM
 bool writable;
 
 void idle() {
@@ -145,6 +146,7 @@ void fall() {
 }  // namespace
 
 void open(const std::string& path) {
+    opened = true;
     contents_file = path;
     std::memset(memory, 0xFF, sizeof memory);
     writable = !path.empty();
@@ -161,6 +163,7 @@ void open(const std::string& path) {
 
 void connect() {
     attached = setting == HighScore::DEVICE_ON || (setting == HighScore::DEVICE_AUTO && Cartridge::wants_savekey());
+    if (attached && !opened) open("");
     bus = Bus{};
     bus.scl = bus.sda = true;
     idle();

@@ -165,7 +165,7 @@ TEST_F(SettingsTest, MissingFileChangesNothingQuietly) {
 
 // A game brings its own file or the defaults, never what the game before it left.
 TEST_F(SettingsTest, GameSettingsStartFromTheDefaults) {
-    const Settings left_behind = {0, 1, 0, 7, 0, 0, 1, 400, 2};
+    const Settings left_behind = {0, 1, 0, 7, 0, 0, 1, 400, 2, 1, 1};
     apply_settings(left_behind);
     apply_cpu_clock(400);
     read_game_settings();  // no file for this game
@@ -280,7 +280,7 @@ TEST_F(SettingsTest, ResetKeepsSkipFrameAndRestoresTheClock) {
     app_state.screenshot_index = 7;
     app_state.skip_max_frame = 9;
     reset_settings();
-    EXPECT_TRUE(same(current(), Settings{1, 0, 60, 9, 0, 1, 0, 200, 0}));
+    EXPECT_TRUE(same(current(), Settings{1, 0, 60, 9, 0, 1, 0, 200, 0, 0, 0}));
     EXPECT_EQ(app_state.screenshot_index, 7);  // numbering follows the files, not the settings
     EXPECT_EQ(app_state.applied_cpu_clock, 200);
     EXPECT_EQ(current_mhz, 200);
@@ -362,7 +362,7 @@ TEST_F(SettingsTest, RtriggerResetsAndLeaves) {
     load_settings_copy();
     settings_copy.snd_enable = 0;
     EXPECT_EQ(settings_menu_act(BUTTON_RTRIGGER | BUTTON_LEFT), MENU_LEAVE);
-    EXPECT_TRUE(same(current(), Settings{1, 0, 60, 3, 0, 1, 0, 200, 0}));
+    EXPECT_TRUE(same(current(), Settings{1, 0, 60, 3, 0, 1, 0, 200, 0, 0, 0}));
     EXPECT_TRUE(same(settings_copy, current()));
 }
 

@@ -147,3 +147,24 @@ TEST(Zenrun, RunsTheTvStandardAskedFor) {
         EXPECT_EQ(rate, c.lines == 313 ? 31113u : 31400u);
     }
 }
+
+// The runner names no device files: a game that asks for them still finds a fresh
+// High Score Cartridge and a fresh SaveKey, and nothing is written.
+TEST(Zenrun, SaveDevicesWithoutFiles) {
+    TempFiles temp;
+    const std::string hsc_ram = temp("hsc.bin"), key_ram = temp("key.bin");
+    Result r = zenrun("--frames 3 --ram " + hsc_ram + " " + TEST_ROM_DIR + "/hsc.a78");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<char> m = slurp(hsc_ram);
+    ASSERT_EQ(m.size(), 65536u);
+    EXPECT_EQ(m[0x1880], 1) << "identification bytes";
+    EXPECT_EQ(m[0x1881], 1) << "a fresh table";
+    EXPECT_EQ(uint8_t(m[0x1014]), 0xFF) << "a fresh device's RAM";
+    r = zenrun("--frames 10 --ram " + key_ram + " " + TEST_ROM_DIR + "/savekey.a78");
+    ASSERT_EQ(r.status, 0) << r.out;
+    m = slurp(key_ram);
+    ASSERT_EQ(m.size(), 65536u);
+    EXPECT_EQ(uint8_t(m[0x18F2]), 0x5A);
+    EXPECT_EQ(m[0x18F0], 0) << "a new EEPROM";
+    EXPECT_EQ(m[0x18F1], 1);
+}
