@@ -37,7 +37,9 @@ protected:
 }  // namespace
 
 // INPT0-3 always show each button; INPT4/5 show "either button" only for a stick in
-// one-button mode, and 0x80 in two-button mode.
+// one-button mode, and 0x80 in two-button mode. The reference emulator gives the same
+// bytes at $1800-$1817, e.g. for both buttons of stick 2:
+//   ZEN_PRESS=':buttons|P2 Button 1,:buttons|P2 Button 2' tools/mame/run.sh build/roms/ports.a78 60 OUT
 TEST_F(PortsTest, FireButtonsInBothModesForEveryCombination) {
     struct Block {
         uint16_t at;
@@ -67,7 +69,10 @@ TEST_F(PortsTest, FireButtonsInBothModesForEveryCombination) {
     }
 }
 
-// Driven lines read back the output register; the others the joysticks.
+// Driven lines read back the output register; the others the joysticks. The reference
+// emulator gives 0xAD 0x75 0x0F 0x7D for $1818-$181B with the same two directions held
+// (ZEN_PRESS=':joysticks|P1 Right,:joysticks|P2 Down'). It reads SWCHB as 0xFF, not 0xDF:
+// it pulls the lines nobody drives high, where this console reads its bits 2, 4, 5 as 0.
 TEST_F(PortsTest, DrivenLinesReadBackWhatWasWritten) {
     ConsoleInput input{};
     input[INPUT_J1_RIGHT] = 1;  // bit 7 low

@@ -1,13 +1,20 @@
 -- Runs the machine to frame ZEN_FRAME, then writes the picture and the RAM
 -- (every byte of ZEN_RANGES, "0040-00FF,1800-27FF", into a 64 KB image, zero
--- elsewhere) and leaves.
+-- elsewhere) and leaves. ZEN_PRESS, "PORT|FIELD,...", holds those inputs from the
+-- first frame on (":buttons|P1 Button 1", ":joysticks|P2 Down").
 local frame_target = tonumber(os.getenv("ZEN_FRAME") or "60")
 local ram_file = os.getenv("ZEN_RAM")
 local ranges = os.getenv("ZEN_RANGES") or "0040-00FF,0140-01FF,1800-27FF"
 local done = false
+local presses = {}
+for item in (os.getenv("ZEN_PRESS") or ""):gmatch("[^,]+") do presses[#presses + 1] = item end
 
 emu.register_frame_done(function()
     if done then return end
+    for _, item in ipairs(presses) do
+        local tag, name = item:match("([^|]+)|(.+)")
+        manager.machine.ioport.ports[tag].fields[name]:set_value(1)
+    end
     local screen = manager.machine.screens[":screen"]
     if screen:frame_number() < frame_target then return end
     done = true
