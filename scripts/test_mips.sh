@@ -132,7 +132,7 @@ expected_entries="$(cd "$MIPS/run" && {
   done
   if [ -e zenthorix.dat ]; then printf 'zenthorix/zenthorix.dat\n'; fi
   printf 'zenthorix/zenrun\nzenthorix/README.txt\n'
-  for d in save set kbd joy cht txt scr roms; do printf 'zenthorix/%s/\n' "$d"; done
+  for d in save set kbd joy cht txt scr roms hsc; do printf 'zenthorix/%s/\n' "$d"; done
   find graphics -type d -printf 'zenthorix/%p/\n'
   find graphics -type f -printf 'zenthorix/%p\n'
 } | sort)"
