@@ -169,6 +169,13 @@ void connect() {
     idle();
 }
 
+void check_bus() {
+    if (bus.phase > READING || bus.next > READING || bus.bits > 9) idle();
+    bus.pointer &= SIZE - 1;
+    bus.page &= (SIZE - 1) & ~(PAGE_SIZE - 1);
+    bus.offset &= PAGE_SIZE - 1;
+}
+
 void drive(bool scl, bool sda) {
     const bool line = sda && bus.out;
     if (scl && bus.scl) {

@@ -45,5 +45,7 @@ void connect();
 // The console's lines, true where released (pulled high) or driven high.
 void drive(bool scl, bool sda);
 inline bool data_out() { return bus.out; }
+// A loaded state may hold anything: brings the transfer back inside the chip.
+void check_bus();
 
 }  // namespace SaveKey

@@ -290,7 +290,7 @@ void close() {
     Cartridge::release();
     Maria::reset();
     Maria::clear();
-    HighScore::capture();
+    HighScore::capture();  // kept for the save at exit
     HighScore::mapped = false;
     SaveKey::attached = false;
     Memory::reset();

@@ -302,6 +302,7 @@ bool is_current_layout(const Archive::WholeFile& file) {
 // again over the state's low memory, and the port bytes from the loaded registers.
 void after_fields() {
     HighScore::map();
+    SaveKey::check_bus();
     Riot::refresh_ports();
 }
 

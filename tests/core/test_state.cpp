@@ -734,6 +734,21 @@ TEST_F(StateTest, PortsAndSaveKeyTransfer) {
     Riot::update_ports(fire);
     EXPECT_EQ(Memory::ram_array[Riot::INPT0 + 4], 0x00);
 
+    // A state whose transfer bytes are all 0xFF leaves the transfer inside the chip.
+    std::vector<uint8_t> wild = read_all(path);
+    wild[16] = 3;
+    wild.insert(wild.end(), PORT_ROWS_SIZE, 0xFF);
+    write_all(path, wild);
+    ASSERT_TRUE(Zenthorix::load_state(path));
+    EXPECT_EQ(SaveKey::bus.phase, SaveKey::IDLE);
+    EXPECT_LT(SaveKey::bus.pointer, SaveKey::SIZE);
+    EXPECT_LT(SaveKey::bus.offset, SaveKey::PAGE_SIZE);
+    EXPECT_LE(SaveKey::bus.page + SaveKey::PAGE_SIZE, SaveKey::SIZE);
+    Memory::write(Riot::SWCHA, 0);  // the outputs low again, as the bus needs them
+    bus_start();
+    EXPECT_TRUE(bus_send(0xA1));
+    bus_stop();
+
     SaveKey::setting = HighScore::DEVICE_AUTO;
     SaveKey::open("");
 }
