@@ -8,26 +8,6 @@
 
 using namespace e2e;
 
-namespace {
-
-void tap(Session& s, const std::string& key, int after_ms = 350) {
-    s.xdotool("key " + key);
-    pause_ms(after_ms);
-}
-
-bool goto_main_row(Session& s, int row) {
-    Picture p;
-    for (int step = 0; step < 30; ++step) {
-        if (!wait_for(s, p, [](const Picture& q) { return main_menu_row(q) >= 0; })) return false;
-        const int at = main_menu_row(p);
-        if (at == row) return true;
-        tap(s, at < row ? "Down" : "Up");
-    }
-    return false;
-}
-
-}  // namespace
-
 TEST(HighScores, TableInTheHighScoreCartridgeSurvivesARestart) {
     Session s;
     // The program's header asks for the cartridge; the setting is left at auto.
