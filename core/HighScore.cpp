@@ -76,8 +76,10 @@ void capture() {
     if (mapped) std::memcpy(ram, Memory::ram_array + RAM_ADDRESS, RAM_SIZE);
 }
 
+bool wanted() { return setting == DEVICE_ON || (setting == DEVICE_AUTO && Cartridge::wants_hsc()); }
+
 void map() {
-    mapped = setting == DEVICE_ON || (setting == DEVICE_AUTO && Cartridge::wants_hsc());
+    mapped = wanted();
     if (!mapped) return;
     if (!opened) open("", "");
     std::memcpy(Memory::ram_array + RAM_ADDRESS, ram, RAM_SIZE);

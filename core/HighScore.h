@@ -16,6 +16,7 @@ constexpr uint16_t ROM_SIZE = 0x1000;
 // takes effect at the next console reset.
 enum Setting : int { DEVICE_AUTO = 0, DEVICE_ON = 1, DEVICE_OFF = 2 };
 extern int setting;
+bool wanted();  // by the setting and the loaded cartridge
 // Plugged in since the last reset: its windows are mapped.
 extern bool mapped;
 

@@ -161,8 +161,12 @@ void open(const std::string& path) {
     Logger::error("The file " + path + " is no SaveKey image; it is left as it is.", MODULE);
 }
 
+bool wanted() {
+    return setting == HighScore::DEVICE_ON || (setting == HighScore::DEVICE_AUTO && Cartridge::wants_savekey());
+}
+
 void connect() {
-    attached = setting == HighScore::DEVICE_ON || (setting == HighScore::DEVICE_AUTO && Cartridge::wants_savekey());
+    attached = wanted();
     if (attached && !opened) open("");
     bus = Bus{};
     bus.scl = bus.sda = true;

@@ -16,6 +16,7 @@ constexpr uint8_t SCL_BIT = 0x08, SDA_BIT = 0x04;
 // takes effect at the next console reset.
 extern int setting;
 extern bool attached;
+bool wanted();  // by the setting and the loaded cartridge
 
 enum Phase : uint8_t { IDLE, CONTROL, ADDRESS_HIGH, ADDRESS_LOW, WRITING, READING };
 

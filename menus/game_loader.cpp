@@ -13,7 +13,9 @@
 #include "cheats/cheats.h"
 #include "core/Bridge.h"
 #include "core/Cartridge.h"
+#include "core/HighScore.h"
 #include "core/Region.h"
+#include "core/SaveKey.h"
 #include "core/Zenthorix.h"
 #include "input/mapping_files.h"
 #include "menus/settings_file.h"
@@ -32,8 +34,10 @@ void load_game_files() {
     read_game_settings();
 }
 
-bool restart_in_chosen_standard() {
-    if (!Cartridge::is_loaded() || Region::choose(Cartridge::region, Region::setting) == Region::standard)
+bool restart_as_settings_ask() {
+    if (!Cartridge::is_loaded()) return false;
+    if (Region::choose(Cartridge::region, Region::setting) == Region::standard &&
+        HighScore::wanted() == HighScore::mapped && SaveKey::wanted() == SaveKey::attached)
         return false;
     Zenthorix::reset();
     return true;
@@ -79,9 +83,10 @@ int load_game(const char* path, bool from_zip) {
         select_game(previous_game);
         return result;
     }
-    // Its settings first: they say which save devices the reset plugs in.
+    Zenthorix::reset();
     load_game_files();
-    // The game's settings may ask for the other TV standard than the reset chose.
-    restart_in_chosen_standard();
+    // The game's settings may ask for the other TV standard than the reset chose, or
+    // for other save devices.
+    restart_as_settings_ask();
     return 0;
 }

@@ -6,6 +6,6 @@
 int load_game(const char* path, bool from_zip);
 // The current game's key map, joystick, cheat and settings files, those that exist.
 void load_game_files();
-// Resets the console when the TV standard setting asks for another standard than
-// the one it runs; true when it did.
-bool restart_in_chosen_standard();
+// Resets the console when the settings ask for another TV standard than the one it
+// runs, or plug a save device in or out; true when it did.
+bool restart_as_settings_ask();

@@ -185,7 +185,7 @@ void store_settings_copy() {
     apply_settings(settings_copy);
     app_state.skip_countdown = 0;
     apply_cpu_clock(app_state.cpu_clock);
-    restart_in_chosen_standard();
+    restart_as_settings_ask();
 }
 
 MenuResult settings_menu_act(uint32_t buttons) {

@@ -719,10 +719,10 @@ TEST_F(StateTest, PortsAndSaveKeyTransfer) {
     EXPECT_EQ(SaveKey::memory[0x1235], 0x77);
     EXPECT_EQ(read_all(dir + "/savekey.bin")[0x1235], 0x77);
 
-    // The same state in the layout before: no port or SaveKey rows, version 2.
+    // The same state in the layout before: no port or SaveKey rows, version 3.
     std::vector<uint8_t> old = read_all(path);
     old.resize(old.size() - PORT_ROWS_SIZE);
-    old[16] = 2;
+    old[16] = 3;
     write_all(path, old);
     start(ROM_ROM, 1);
     Memory::write(Riot::CTLSWB, 0x14);
@@ -736,7 +736,7 @@ TEST_F(StateTest, PortsAndSaveKeyTransfer) {
 
     // A state whose transfer bytes are all 0xFF leaves the transfer inside the chip.
     std::vector<uint8_t> wild = read_all(path);
-    wild[16] = 3;
+    wild[16] = 4;
     wild.insert(wild.end(), PORT_ROWS_SIZE, 0xFF);
     write_all(path, wild);
     ASSERT_TRUE(Zenthorix::load_state(path));
