@@ -16,7 +16,9 @@
 #include "support/screen.h"
 #include "host/buttons.h"
 #include "core/HighScore.h"
+#include "core/Memory.h"
 #include "core/SaveKey.h"
+#include "core/Zenthorix.h"
 #include "host/clock.h"
 #include "menus/settings.h"
 
@@ -366,8 +368,9 @@ TEST_F(SettingsTest, RtriggerResetsAndLeaves) {
     EXPECT_TRUE(same(settings_copy, current()));
 }
 
-// The save-device keys reach the core's choice, which the next reset follows; a file
-// without them (every file written before) leaves both devices to the game.
+// The save-device keys reach the core's choice; a file without them (every file
+// written before) leaves both devices to the game. Leaving the menu with a device
+// plugged in or out restarts the game with it; an unchanged choice does not.
 TEST_F(SettingsTest, SaveDeviceKeysReachTheCore) {
     write_file(settings_file(), "ATARI_HSC=2\natari_savekey=1\n");
     read_game_settings();
@@ -379,10 +382,28 @@ TEST_F(SettingsTest, SaveDeviceKeysReachTheCore) {
     EXPECT_EQ(HighScore::setting, HighScore::DEVICE_AUTO);
     EXPECT_EQ(SaveKey::setting, HighScore::DEVICE_AUTO);
 
+    ASSERT_EQ(bridge_load_cartridge(DEFAULT_CART), 0);  // asks for neither
+    ASSERT_FALSE(HighScore::mapped);
+    Memory::ram_array[0x1800] = 0x77;  // gone only if the console restarts
     load_settings_copy();
     settings_cursor = SETTINGS_LOAD_ROW - 2;
     settings_menu_act(BUTTON_RIGHT);
     EXPECT_EQ(HighScore::setting, HighScore::DEVICE_AUTO) << "only the stored copy counts";
     settings_menu_act(BUTTON_SELECT);
     EXPECT_EQ(HighScore::setting, HighScore::DEVICE_ON);
+    EXPECT_TRUE(HighScore::mapped);
+    EXPECT_EQ(Memory::ram_array[0x3900], 0xC6);
+    EXPECT_NE(Memory::ram_array[0x1800], 0x77);
+
+    Memory::ram_array[0x1800] = 0x77;
+    load_settings_copy();
+    settings_copy.savekey_mode = HighScore::DEVICE_OFF;  // the game has none anyway
+    store_settings_copy();
+    EXPECT_EQ(Memory::ram_array[0x1800], 0x77);
+    settings_copy.savekey_mode = HighScore::DEVICE_ON;
+    store_settings_copy();
+    EXPECT_TRUE(SaveKey::attached);
+    EXPECT_NE(Memory::ram_array[0x1800], 0x77);
+    reset_settings();
+    Zenthorix::close();
 }
