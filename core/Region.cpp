@@ -23,32 +23,35 @@ Standard choose(uint8_t cartridge_region, uint8_t tv_setting) {
     return (cartridge_region & 1) ? PAL : NTSC;
 }
 
+namespace {
+
+struct Numbers {
+    Rect display, visible;
+    uint16_t frequency, scanlines;
+    uint32_t clock_hz, sample_rate, samples_per_frame;
+};
+
+// PAL: DMA on lines 16-307, the vertical blank from 308; the 260 lines a television
+// shows are those the reference emulator's PAL screen shows.
+constexpr Numbers NUMBERS[2] = {
+    {{0, 16, 319, 258}, {0, 26, 319, 248}, 60, 263, NTSC_CLOCK_HZ, SAMPLE_RATE, 524},
+    {{0, 16, 319, 308}, {0, 34, 319, 293}, 50, 313, PAL_CLOCK_HZ, PAL_SAMPLE_RATE, 623},
+};
+
+}  // namespace
+
 void reset(Standard which) {
-    if (which == PAL) {
-        // DMA on lines 16-307, the vertical blank from 308; the 260 lines a
-        // television shows are those the reference emulator's PAL screen shows.
-        standard = PAL;
-        display_area = {0, 16, 319, 308};
-        visible_area = {0, 34, 319, 293};
-        frequency = 50;
-        scanlines = 313;
-        clock_hz = PAL_CLOCK_HZ;
-        sample_rate = PAL_SAMPLE_RATE;
-        tia_samples_per_frame = 623;
-        pokey_samples_per_frame = 623;
-        Palette::set_table(Palette::pal_palette());
-        return;
-    }
-    standard = NTSC;
-    display_area = {0, 16, 319, 258};
-    visible_area = {0, 26, 319, 248};
-    frequency = 60;
-    scanlines = 263;
-    clock_hz = NTSC_CLOCK_HZ;
-    sample_rate = SAMPLE_RATE;
-    tia_samples_per_frame = 524;
-    pokey_samples_per_frame = 524;
-    Palette::set_table(Palette::NTSC_PALETTE);
+    const Numbers& n = NUMBERS[which == PAL ? PAL : NTSC];
+    standard = which == PAL ? PAL : NTSC;
+    display_area = n.display;
+    visible_area = n.visible;
+    frequency = n.frequency;
+    scanlines = n.scanlines;
+    clock_hz = n.clock_hz;
+    sample_rate = n.sample_rate;
+    tia_samples_per_frame = n.samples_per_frame;
+    pokey_samples_per_frame = n.samples_per_frame;
+    Palette::set_table(standard == PAL ? Palette::pal_palette() : Palette::NTSC_PALETTE);
 }
 
 }  // namespace Region

@@ -10,6 +10,7 @@
 #include "core/Cpu6502.h"
 #include "core/Maria.h"
 #include "core/Memory.h"
+#include "core/Region.h"
 #include "core/Riot.h"
 #include "core/Tia.h"
 #include "core/Zenthorix.h"
