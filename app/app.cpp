@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "app/app_state.h"
 #include "app/audio.h"
@@ -86,6 +87,8 @@ void init_front_end() {
 
 void run_emulation_loop() {
     if (Bios::load_file("./7800.rom")) Bios::enabled = true;
+    // The PAL console's image is rarer: no complaint when there is none.
+    if (::access("./7800pal.rom", F_OK) == 0 && Bios::load_pal_file("./7800pal.rom")) Bios::enabled = true;
     if (bridge_load_cartridge("./default.a78") != 0) quit_program(1);
     build_screen_palette();
     clear_screen();

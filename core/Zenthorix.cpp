@@ -268,7 +268,7 @@ void reset() {
     Maria::clear();
     Maria::reset();
     Riot::reset();
-    if (Bios::enabled) Bios::store();
+    if (Bios::present()) Bios::store();
     else Cartridge::store();
     line_cycles = Cpu6502::reset();
     sample_clocks = 0;

@@ -309,7 +309,7 @@ void after_fields() {
 void reset_for_load() {
     reset();
     // The reset mapped the BIOS; the saved PC and bank belong to the cartridge.
-    if (Bios::enabled) Cartridge::store();
+    if (Bios::present()) Cartridge::store();
 }
 
 bool load_current(const Archive::WholeFile& file) {

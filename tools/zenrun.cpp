@@ -32,7 +32,7 @@ struct Press {
 
 struct Options {
     long frames = 60;
-    std::string bios, png, wav, ram, save_state, load_state, cartridge;
+    std::string bios, pal_bios, png, wav, ram, save_state, load_state, cartridge;
     long save_frame = 0;
     uint8_t tv = Region::TV_AUTO;
     std::vector<Press> presses;
@@ -70,6 +70,8 @@ Options parse(int argc, char** argv) {
             if (!parse_long(value_of(i), o.frames) || o.frames < 0) fail("bad frame count");
         } else if (arg == "--bios") {
             o.bios = value_of(i);
+        } else if (arg == "--pal-bios") {
+            o.pal_bios = value_of(i);
         } else if (arg == "--press") {
             std::string arg_value = value_of(i);
             size_t at = arg_value.find('@'), dash = arg_value.find('-', at == std::string::npos ? 0 : at);
@@ -111,7 +113,7 @@ Options parse(int argc, char** argv) {
         }
     }
     if (o.cartridge.empty())
-        fail("usage: zenrun [--frames N] [--bios FILE] [--press CONTROL@FIRST-LAST]... [--png FILE] "
+        fail("usage: zenrun [--frames N] [--bios FILE] [--pal-bios FILE] [--press CONTROL@FIRST-LAST]... [--png FILE] "
              "[--wav FILE] [--ram FILE] [--save-state FILE@FRAME] [--load-state FILE] [--tv auto|ntsc|pal] "
              "CARTRIDGE");
     return o;
@@ -192,6 +194,10 @@ int main(int argc, char** argv) {
 
     if (!o.bios.empty()) {
         if (!Bios::load_file(o.bios)) fail("cannot load BIOS " + o.bios + core_reason());
+        Bios::enabled = true;
+    }
+    if (!o.pal_bios.empty()) {
+        if (!Bios::load_pal_file(o.pal_bios)) fail("cannot load BIOS " + o.pal_bios + core_reason());
         Bios::enabled = true;
     }
     Region::setting = o.tv;

@@ -13,6 +13,7 @@
 #include "core/Cartridge.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
+#include "core/Region.h"
 #include "core/Zenthorix.h"
 #include "tests/support/files.h"
 
@@ -201,4 +202,56 @@ TEST_F(BiosTest, NoBiosBootsTheCartridgeDirectly) {
     ASSERT_TRUE(Cartridge::load_buffer(cart.data(), uint32_t(cart.size())));
     Zenthorix::reset();
     EXPECT_EQ(0, std::memcmp(Memory::ram_array + 0x8000, cart.data(), cart.size()));
+}
+
+// Each console boots through its own standard's image (a PAL image is 16 KB: our boot
+// code at the top, 0xFF below); a game whose standard has none starts from the cartridge.
+TEST_F(BiosTest, EachStandardBootsThroughItsOwnImage) {
+    std::vector<uint8_t> cart = read_all(std::string(TEST_ROM_DIR) + "/bios_cart.bin");
+    std::vector<uint8_t> boot = read_all(std::string(TEST_ROM_DIR) + "/bios_boot.bin");
+    ASSERT_EQ(boot.size(), 4096u);
+    std::vector<uint8_t> pal(16384, 0xFF);
+    std::memcpy(pal.data() + 12288, boot.data(), boot.size());
+    write_all(path("7800pal.rom"), pal);
+    enum Boot { CART, NTSC_IMAGE, PAL_IMAGE };
+    struct Case {
+        uint8_t setting;
+        bool ntsc, pal;
+        Boot boot;
+    } cases[] = {
+        {Region::TV_NTSC, true, false, NTSC_IMAGE}, {Region::TV_NTSC, false, true, CART},
+        {Region::TV_NTSC, true, true, NTSC_IMAGE},  {Region::TV_PAL, true, false, CART},
+        {Region::TV_PAL, false, true, PAL_IMAGE},   {Region::TV_PAL, true, true, PAL_IMAGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.setting) << c.ntsc << c.pal);
+        Bios::release();
+        if (c.ntsc) {
+            ASSERT_TRUE(Bios::load_file(std::string(TEST_ROM_DIR) + "/bios_boot.bin"));
+        }
+        if (c.pal) {
+            ASSERT_TRUE(Bios::load_pal_file(path("7800pal.rom")));
+        }
+        Bios::enabled = true;
+        Cartridge::type = CART_LINEAR;
+        Cartridge::pokey = 0;
+        Cartridge::flags = 0;
+        ASSERT_TRUE(Cartridge::load_buffer(cart.data(), uint32_t(cart.size())));
+        Region::setting = c.setting;
+        Zenthorix::reset();
+        EXPECT_EQ(Bios::present(), c.boot != CART);
+        if (c.boot == CART) {
+            EXPECT_EQ(0, std::memcmp(Memory::ram_array + 0x8000, cart.data(), cart.size()));
+        } else {
+            EXPECT_EQ(0, std::memcmp(Memory::ram_array + 0xF000, boot.data(), boot.size()));
+            EXPECT_EQ(Memory::ram_array[0xC000], c.boot == PAL_IMAGE ? 0xFF : 0x00);
+        }
+        // Either way the cartridge runs in the end.
+        ConsoleInput input{};
+        Zenthorix::execute_frame(input);
+        EXPECT_EQ(0, std::memcmp(Memory::ram_array + 0x8000, cart.data(), cart.size()));
+        EXPECT_EQ(Memory::ram_array[0x1821], 0xC5);
+    }
+    Region::setting = Region::TV_AUTO;
+    Region::reset(Region::NTSC);
 }
