@@ -1,6 +1,9 @@
-// NMOS 6502 interpreter in three layers: addressing modes leave the effective
-// address in `address`, operations act on it, and the dispatch table at the
-// bottom composes the two per opcode, laid out like the opcode matrix.
+// NMOS 6502 interpreter. run() at the bottom is the fast one: the registers in
+// locals, each opcode's code composed of an addressing mode and an operation and
+// laid out like the opcode matrix. The stepwise interpreter above it, in three
+// layers (addressing modes leave the effective address in `address`, operations
+// act on it, a dispatch table composes the two), runs what run() hands it: code
+// among the timer registers and the rare unstable opcodes.
 #include "core/Cpu6502.h"
 
 #include <array>
@@ -16,27 +19,7 @@ uint8_t opcode;
 uint32_t cycles;
 uint16_t address;
 
-// Base cycles of every opcode, the undocumented ones and the jams included.
-const uint8_t CYCLE_TABLE[256] = {
-    //  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F
-    7, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6,  // 0
-    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 1
-    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6,  // 2
-    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 3
-    6, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6,  // 4
-    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 5
-    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6,  // 6
-    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 7
-    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // 8
-    2, 6, 2, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5,  // 9
-    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // A
-    2, 5, 2, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4,  // B
-    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // C
-    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // D
-    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // E
-    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // F
-};
-
+uint32_t instruction_clock;
 bool jammed;
 
 namespace {
@@ -596,22 +579,671 @@ __attribute__((noinline)) uint32_t execute_through_bus() {
     return cycles;
 }
 
+// The loads a polling loop can start with: BIT and LDA, zero page and absolute.
+constexpr bool make_poll_start(uint32_t op) { return op == 0x24 || op == 0xA5 || op == 0x2C || op == 0xAD; }
+
+template <uint32_t... N>
+constexpr std::array<bool, sizeof...(N)> poll_starts(std::integer_sequence<uint32_t, N...>) {
+    return {{make_poll_start(N)...}};
+}
+
+constexpr std::array<bool, 256> POLL_START = poll_starts(std::make_integer_sequence<uint32_t, 256>{});
+
+// The rare opcodes (the unstable and magic-constant ones) are run by the
+// handlers above, on the registers in their module-level places.
+__attribute__((noinline)) uint32_t execute_stepwise() {
+    opcode = Memory::ram_array[pc++];
+    cycles = CYCLE_TABLE[opcode];
+    HANDLERS<Direct>[opcode]();
+    return cycles;
+}
+
+// ---- the run loop ------------------------------------------------------------
+//
+// run() keeps the registers in locals and jumps from each instruction straight to
+// the next one's code (one indirect jump per instruction). N and Z are kept as the
+// value they come from: Z is set when the low byte of `nz` is 0, N when bit 7 or
+// bit 15 is set (BIT puts its N in bit 15, its Z value below). C is 0 or 1 in `c`;
+// `p` holds the other bits.
+
+inline uint8_t status_of(uint32_t rest, uint32_t carry, uint32_t nz) {
+    return uint8_t(rest | carry | ((nz & 0x8080) ? FLAG_N : 0) | ((nz & 0xFF) ? 0 : FLAG_Z));
+}
+
+inline uint32_t nz_of_status(uint32_t v) { return ((v & FLAG_N) << 8) | ((v & FLAG_Z) ^ FLAG_Z); }
+
+// The decoded accesses: the chips that answer read the instruction's time.
+__attribute__((noinline)) uint32_t read_decoded(uint32_t addr, uint32_t cyc, uint32_t clock) {
+    cycles = cyc;
+    instruction_clock = clock;
+    return Memory::read_io(uint16_t(addr));
+}
+
+__attribute__((noinline)) bool write_decoded(uint32_t addr, uint32_t value, uint32_t cyc, uint32_t clock) {
+    cycles = cyc;
+    instruction_clock = clock;
+    return Memory::write_decoded(uint16_t(addr), uint8_t(value));
+}
+
+// Decimal arithmetic, through the stepwise operations: A in the low byte, P above.
+__attribute__((noinline)) uint32_t add_decimal(uint32_t a_in, uint32_t p_in, uint32_t m) {
+    a = uint8_t(a_in);
+    p = uint8_t(p_in);
+    add(m);
+    return a | uint32_t(p) << 8;
+}
+
+__attribute__((noinline)) uint32_t subtract_decimal(uint32_t a_in, uint32_t p_in, uint32_t m) {
+    a = uint8_t(a_in);
+    p = uint8_t(p_in);
+    subtract(m);
+    return a | uint32_t(p) << 8;
+}
+
 }  // namespace
+
+uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
+    if (clock >= limit) return clock;
+    uint8_t* const ram = Memory::ram_array;
+    const uint8_t* const hook = Memory::read_hook;
+    const uint8_t* const kind = Memory::write_kind;
+    uint32_t ra = a, rx = x, ry = y, rs = s;
+    uint32_t rp = p & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C), rc = p & FLAG_C, nz = nz_of_status(p);
+    uint16_t rpc = pc;
+    uint32_t last_op = 0, last_cycles = 0;
+
+#define SAVE_REGISTERS()                            \
+    do {                                            \
+        a = uint8_t(ra);                            \
+        x = uint8_t(rx);                            \
+        y = uint8_t(ry);                            \
+        s = uint8_t(rs);                            \
+        p = status_of(rp, rc, nz);                  \
+        pc = rpc;                                   \
+    } while (0)
+
+#define LOAD_REGISTERS()                                    \
+    do {                                                    \
+        ra = a, rx = x, ry = y, rs = s, rpc = pc;           \
+        rp = p & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C);       \
+        rc = p & FLAG_C;                                    \
+        nz = nz_of_status(p);                               \
+    } while (0)
+
+// An instruction starting at 0x0282-0x0287 may have a byte on the timer registers.
+#define DISPATCH()                                               \
+    do {                                                         \
+        if (uint32_t(rpc) - 0x0282u < 6u) goto through_bus;      \
+        goto* TABLE[ram[rpc]];                                   \
+    } while (0)
+
+#define NEXT(CODE, CYC)                      \
+    do {                                     \
+        const uint32_t cyc_ = (CYC);         \
+        clock += 4 * cyc_;                   \
+        if (clock >= limit) {                \
+            last_op = (CODE);                \
+            last_cycles = cyc_;              \
+            goto done;                       \
+        }                                    \
+        DISPATCH();                          \
+    } while (0)
+
+#define OPERAND uint32_t(ram[uint16_t(rpc + 1)])
+#define OPERAND_WORD (uint32_t(ram[uint16_t(rpc + 1)]) | uint32_t(ram[uint16_t(rpc + 2)]) << 8)
+
+// Addressing: each leaves `ea` and moves PC past the instruction; the "_R" modes,
+// for reads, leave the page-crossing cycle in `pen`.
+#define M_ZP const uint32_t ea = OPERAND; rpc = uint16_t(rpc + 2)
+#define M_ZPX const uint32_t ea = uint8_t(OPERAND + rx); rpc = uint16_t(rpc + 2)
+#define M_ZPY const uint32_t ea = uint8_t(OPERAND + ry); rpc = uint16_t(rpc + 2)
+#define M_IMM const uint32_t ea = uint16_t(rpc + 1); rpc = uint16_t(rpc + 2)
+#define M_ABS const uint32_t ea = OPERAND_WORD; rpc = uint16_t(rpc + 3)
+#define M_ABX const uint32_t ea = uint16_t(OPERAND_WORD + rx); rpc = uint16_t(rpc + 3)
+#define M_ABY const uint32_t ea = uint16_t(OPERAND_WORD + ry); rpc = uint16_t(rpc + 3)
+#define M_ABX_R const uint32_t base_ = OPERAND_WORD; const uint32_t ea = uint16_t(base_ + rx); \
+    const uint32_t pen = (uint8_t(base_) + rx) >> 8; rpc = uint16_t(rpc + 3)
+#define M_ABY_R const uint32_t base_ = OPERAND_WORD; const uint32_t ea = uint16_t(base_ + ry); \
+    const uint32_t pen = (uint8_t(base_) + ry) >> 8; rpc = uint16_t(rpc + 3)
+#define M_IZX const uint32_t z_ = uint8_t(OPERAND + rx); \
+    const uint32_t ea = ram[z_] | uint32_t(ram[uint8_t(z_ + 1)]) << 8; rpc = uint16_t(rpc + 2)
+#define M_IZY const uint32_t z_ = OPERAND; \
+    const uint32_t ea = uint16_t((ram[z_] | uint32_t(ram[uint8_t(z_ + 1)]) << 8) + ry); rpc = uint16_t(rpc + 2)
+#define M_IZY_R const uint32_t z_ = OPERAND; const uint32_t base_ = ram[z_] | uint32_t(ram[uint8_t(z_ + 1)]) << 8; \
+    const uint32_t ea = uint16_t(base_ + ry); const uint32_t pen = (uint8_t(base_) + ry) >> 8; rpc = uint16_t(rpc + 2)
+
+// Accesses. Zero page and the stack have no read side effects; their writes are
+// mirrored unless a read-only byte lies in the page.
+#define RD(EA, CYC) (hook[(EA) >> 8] ? read_decoded((EA), (CYC), clock) : uint32_t(ram[EA]))
+#define RDZ(EA, CYC) uint32_t(ram[EA])
+#define WR(EA, V, CYC)                                                      \
+    do {                                                                    \
+        if (kind[(EA) >> 8] == Memory::PAGE_PLAIN) ram[EA] = uint8_t(V);    \
+        else if (write_decoded((EA), (V), (CYC), clock)) limit = 0;         \
+    } while (0)
+#define WRZ(EA, V, CYC)                                                     \
+    do {                                                                    \
+        if (kind[0] == Memory::PAGE_MIRRORED && (EA) >= 0x40) {             \
+            ram[EA] = uint8_t(V);                                           \
+            ram[(EA) + 0x2000] = uint8_t(V);                                \
+        } else if (write_decoded((EA), (V), (CYC), clock)) {                \
+            limit = 0;                                                      \
+        }                                                                   \
+    } while (0)
+#define PUSH(V, CYC)                                                        \
+    do {                                                                    \
+        const uint32_t at_ = 0x100 + rs;                                    \
+        if (kind[1] == Memory::PAGE_MIRRORED) {                             \
+            ram[at_] = uint8_t(V);                                          \
+            if (rs >= 0x40) ram[at_ + 0x2000] = uint8_t(V);                 \
+        } else if (write_decoded(at_, (V), (CYC), clock)) {                 \
+            limit = 0;                                                      \
+        }                                                                   \
+        rs = uint8_t(rs - 1);                                               \
+    } while (0)
+#define PULL() (rs = uint8_t(rs + 1), uint32_t(ram[0x100 + rs]))
+
+// Operations on a value read.
+#define DO_LDA(M) (ra = (M), nz = ra)
+#define DO_LDX(M) (rx = (M), nz = rx)
+#define DO_LDY(M) (ry = (M), nz = ry)
+#define DO_LAX(M) (ra = rx = (M), nz = ra)
+#define DO_ORA(M) (ra |= (M), nz = ra)
+#define DO_AND(M) (ra &= (M), nz = ra)
+#define DO_EOR(M) (ra ^= (M), nz = ra)
+#define DO_NOP(M) ((void)(M))
+#define DO_BIT(M)                                              \
+    do {                                                       \
+        const uint32_t m_ = (M);                               \
+        nz = (ra & m_) | (m_ & 0x80) << 8;                     \
+        rp = (rp & ~uint32_t(FLAG_V)) | (m_ & FLAG_V);         \
+    } while (0)
+#define COMPARE(R, M)                                          \
+    do {                                                       \
+        const uint32_t m_ = (M);                               \
+        rc = (R) >= m_;                                        \
+        nz = uint8_t((R) - m_);                                \
+    } while (0)
+#define DO_CMP(M) COMPARE(ra, M)
+#define DO_CPX(M) COMPARE(rx, M)
+#define DO_CPY(M) COMPARE(ry, M)
+#define UNPACK(R)                                                       \
+    do {                                                                \
+        const uint32_t r_ = (R);                                        \
+        ra = r_ & 0xFF;                                                 \
+        rc = (r_ >> 8) & FLAG_C;                                        \
+        nz = nz_of_status(r_ >> 8);                                     \
+        rp = (r_ >> 8) & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C) & 0xFF;    \
+    } while (0)
+#define DO_ADC(M)                                                               \
+    do {                                                                        \
+        const uint32_t m_ = (M);                                                \
+        if (rp & FLAG_D) {                                                      \
+            UNPACK(add_decimal(ra, status_of(rp, rc, nz), m_));                 \
+        } else {                                                                \
+            const uint32_t sum_ = ra + m_ + rc;                                 \
+            rp = (rp & ~uint32_t(FLAG_V)) | (((~(ra ^ m_) & (ra ^ sum_)) >> 1) & FLAG_V); \
+            rc = sum_ >> 8;                                                     \
+            ra = sum_ & 0xFF;                                                   \
+            nz = ra;                                                            \
+        }                                                                       \
+    } while (0)
+#define DO_SBC(M)                                                               \
+    do {                                                                        \
+        const uint32_t m_ = (M);                                                \
+        if (rp & FLAG_D) {                                                      \
+            UNPACK(subtract_decimal(ra, status_of(rp, rc, nz), m_));            \
+        } else {                                                                \
+            const uint32_t d_ = ra - m_ - (rc ^ 1);                             \
+            rp = (rp & ~uint32_t(FLAG_V)) | ((((ra ^ d_) & (ra ^ m_)) >> 1) & FLAG_V); \
+            rc = (d_ >> 31) ^ 1;                                                \
+            ra = d_ & 0xFF;                                                     \
+            nz = ra;                                                            \
+        }                                                                       \
+    } while (0)
+
+// Read-modify-write operations: V is the byte, changed in place.
+#define F_ASL(V) (rc = (V) >> 7, V = ((V) << 1) & 0xFF, nz = (V))
+#define F_LSR(V) (rc = (V) & 1, V = (V) >> 1, nz = (V))
+#define F_ROL(V) do { const uint32_t n_ = (((V) << 1) | rc) & 0xFF; rc = (V) >> 7; V = n_; nz = n_; } while (0)
+#define F_ROR(V) do { const uint32_t n_ = ((V) >> 1) | (rc << 7); rc = (V) & 1; V = n_; nz = n_; } while (0)
+#define F_INC(V) (V = ((V) + 1) & 0xFF, nz = (V))
+#define F_DEC(V) (V = ((V) - 1) & 0xFF, nz = (V))
+#define F_SLO(V) do { F_ASL(V); DO_ORA(V); } while (0)
+#define F_RLA(V) do { F_ROL(V); DO_AND(V); } while (0)
+#define F_SRE(V) do { F_LSR(V); DO_EOR(V); } while (0)
+#define F_RRA(V) do { F_ROR(V); DO_ADC(V); } while (0)
+#define F_DCP(V) do { V = ((V) - 1) & 0xFF; DO_CMP(V); } while (0)
+#define F_ISC(V) do { V = ((V) + 1) & 0xFF; DO_SBC(V); } while (0)
+
+// One opcode's code: label, addressing, operation, cycles.
+#define READ_Z(CODE, MODE, DO) L_##CODE : { MODE; DO(RDZ(ea, CYCLE_TABLE[CODE])); NEXT(CODE, CYCLE_TABLE[CODE]); }
+#define READ(CODE, MODE, DO) L_##CODE : { MODE; DO(RD(ea, CYCLE_TABLE[CODE])); NEXT(CODE, CYCLE_TABLE[CODE]); }
+#define READ_P(CODE, MODE, DO) \
+    L_##CODE : { MODE; DO(RD(ea, CYCLE_TABLE[CODE] + pen)); NEXT(CODE, CYCLE_TABLE[CODE] + pen); }
+#define STORE_Z(CODE, MODE, V) L_##CODE : { MODE; WRZ(ea, (V), CYCLE_TABLE[CODE]); NEXT(CODE, CYCLE_TABLE[CODE]); }
+#define STORE(CODE, MODE, V) L_##CODE : { MODE; WR(ea, (V), CYCLE_TABLE[CODE]); NEXT(CODE, CYCLE_TABLE[CODE]); }
+#define MODIFY_Z(CODE, MODE, F) \
+    L_##CODE : { MODE; uint32_t v_ = RDZ(ea, 0); F(v_); WRZ(ea, v_, CYCLE_TABLE[CODE]); NEXT(CODE, CYCLE_TABLE[CODE]); }
+#define MODIFY(CODE, MODE, F) \
+    L_##CODE : { MODE; uint32_t v_ = RD(ea, CYCLE_TABLE[CODE]); F(v_); WR(ea, v_, CYCLE_TABLE[CODE]); \
+                 NEXT(CODE, CYCLE_TABLE[CODE]); }
+#define IMPLIED(CODE, BODY) L_##CODE : { rpc = uint16_t(rpc + 1); BODY; NEXT(CODE, CYCLE_TABLE[CODE]); }
+#define ACCUMULATOR(CODE, F) IMPLIED(CODE, F(ra))
+
+// Taken branches cost one cycle more, two when they land on another page. Only a
+// taken branch can start a wait, so only a taken one looks for one.
+#define BRANCH(CODE, COND)                                                      \
+    L_##CODE : {                                                                \
+        const uint16_t next_ = uint16_t(rpc + 2);                               \
+        if (!(COND)) {                                                          \
+            rpc = next_;                                                        \
+            NEXT(CODE, 2);                                                      \
+        }                                                                       \
+        rpc = uint16_t(next_ + int8_t(ram[uint16_t(rpc + 1)]));                 \
+        const uint32_t cyc_ = ((rpc ^ next_) & 0xFF00) ? 4 : 3;                 \
+        clock += 4 * cyc_;                                                      \
+        if (clock >= limit) {                                                   \
+            last_op = CODE;                                                     \
+            last_cycles = cyc_;                                                 \
+            goto done;                                                          \
+        }                                                                       \
+        if (waits && POLL_START[ram[rpc]]) goto poll;                           \
+        DISPATCH();                                                             \
+    }
+
+#define ROW(R)                                                                          \
+    &&L_0x##R##0, &&L_0x##R##1, &&L_0x##R##2, &&L_0x##R##3, &&L_0x##R##4, &&L_0x##R##5, \
+    &&L_0x##R##6, &&L_0x##R##7, &&L_0x##R##8, &&L_0x##R##9, &&L_0x##R##A, &&L_0x##R##B, \
+    &&L_0x##R##C, &&L_0x##R##D, &&L_0x##R##E, &&L_0x##R##F
+    static const void* const TABLE[256] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), ROW(6), ROW(7),
+                                           ROW(8), ROW(9), ROW(A), ROW(B), ROW(C), ROW(D), ROW(E), ROW(F)};
+#undef ROW
+
+    DISPATCH();
+
+    // 0x00
+    L_0x00 : {  // BRK: the byte after it is skipped
+        const uint32_t ret_ = uint16_t(rpc + 2);
+        PUSH(ret_ >> 8, 7);
+        PUSH(ret_ & 0xFF, 7);
+        PUSH(status_of(rp, rc, nz) | FLAG_B | FLAG_U, 7);
+        rp |= FLAG_I;
+        rpc = uint16_t(ram[0xFFFE] | ram[0xFFFF] << 8);
+        NEXT(0x00, 7);
+    }
+    READ(0x01, M_IZX, DO_ORA)
+    MODIFY(0x03, M_IZX, F_SLO)
+    READ_Z(0x04, M_ZP, DO_NOP)
+    READ_Z(0x05, M_ZP, DO_ORA)
+    MODIFY_Z(0x06, M_ZP, F_ASL)
+    MODIFY_Z(0x07, M_ZP, F_SLO)
+    IMPLIED(0x08, PUSH(status_of(rp, rc, nz) | FLAG_B | FLAG_U, 3))
+    READ(0x09, M_IMM, DO_ORA)
+    ACCUMULATOR(0x0A, F_ASL)
+    READ(0x0C, M_ABS, DO_NOP)
+    READ(0x0D, M_ABS, DO_ORA)
+    MODIFY(0x0E, M_ABS, F_ASL)
+    MODIFY(0x0F, M_ABS, F_SLO)
+    // 0x10
+    BRANCH(0x10, !(nz & 0x8080))
+    READ_P(0x11, M_IZY_R, DO_ORA)
+    MODIFY(0x13, M_IZY, F_SLO)
+    READ_Z(0x14, M_ZPX, DO_NOP)
+    READ_Z(0x15, M_ZPX, DO_ORA)
+    MODIFY_Z(0x16, M_ZPX, F_ASL)
+    MODIFY_Z(0x17, M_ZPX, F_SLO)
+    IMPLIED(0x18, rc = 0)
+    READ_P(0x19, M_ABY_R, DO_ORA)
+    IMPLIED(0x1A, (void)0)
+    MODIFY(0x1B, M_ABY, F_SLO)
+    READ_P(0x1C, M_ABX_R, DO_NOP)
+    READ_P(0x1D, M_ABX_R, DO_ORA)
+    MODIFY(0x1E, M_ABX, F_ASL)
+    MODIFY(0x1F, M_ABX, F_SLO)
+    // 0x20
+    L_0x20 : {  // JSR pushes the address of its last byte
+        const uint32_t target_ = OPERAND_WORD;
+        const uint32_t ret_ = uint16_t(rpc + 2);
+        PUSH(ret_ >> 8, 6);
+        PUSH(ret_ & 0xFF, 6);
+        rpc = uint16_t(target_);
+        NEXT(0x20, 6);
+    }
+    READ(0x21, M_IZX, DO_AND)
+    MODIFY(0x23, M_IZX, F_RLA)
+    READ_Z(0x24, M_ZP, DO_BIT)
+    READ_Z(0x25, M_ZP, DO_AND)
+    MODIFY_Z(0x26, M_ZP, F_ROL)
+    MODIFY_Z(0x27, M_ZP, F_RLA)
+    L_0x28 : {  // PLP: B and bit 5 are no flip-flops
+        const uint32_t v_ = PULL();
+        rpc = uint16_t(rpc + 1);
+        rp = (v_ & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C | FLAG_B)) | FLAG_U;
+        rc = v_ & FLAG_C;
+        nz = nz_of_status(v_);
+        NEXT(0x28, 4);
+    }
+    READ(0x29, M_IMM, DO_AND)
+    L_0x2A : { rpc = uint16_t(rpc + 1); F_ROL(ra); NEXT(0x2A, 2); }
+    READ(0x2C, M_ABS, DO_BIT)
+    READ(0x2D, M_ABS, DO_AND)
+    MODIFY(0x2E, M_ABS, F_ROL)
+    MODIFY(0x2F, M_ABS, F_RLA)
+    // 0x30
+    BRANCH(0x30, nz & 0x8080)
+    READ_P(0x31, M_IZY_R, DO_AND)
+    MODIFY(0x33, M_IZY, F_RLA)
+    READ_Z(0x34, M_ZPX, DO_NOP)
+    READ_Z(0x35, M_ZPX, DO_AND)
+    MODIFY_Z(0x36, M_ZPX, F_ROL)
+    MODIFY_Z(0x37, M_ZPX, F_RLA)
+    IMPLIED(0x38, rc = 1)
+    READ_P(0x39, M_ABY_R, DO_AND)
+    IMPLIED(0x3A, (void)0)
+    MODIFY(0x3B, M_ABY, F_RLA)
+    READ_P(0x3C, M_ABX_R, DO_NOP)
+    READ_P(0x3D, M_ABX_R, DO_AND)
+    MODIFY(0x3E, M_ABX, F_ROL)
+    MODIFY(0x3F, M_ABX, F_RLA)
+    // 0x40
+    L_0x40 : {  // RTI
+        const uint32_t v_ = PULL();
+        rp = (v_ & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C | FLAG_B)) | FLAG_U;
+        rc = v_ & FLAG_C;
+        nz = nz_of_status(v_);
+        const uint32_t lo_ = PULL();
+        const uint32_t hi_ = PULL();
+        rpc = uint16_t(lo_ | hi_ << 8);
+        NEXT(0x40, 6);
+    }
+    READ(0x41, M_IZX, DO_EOR)
+    MODIFY(0x43, M_IZX, F_SRE)
+    READ_Z(0x44, M_ZP, DO_NOP)
+    READ_Z(0x45, M_ZP, DO_EOR)
+    MODIFY_Z(0x46, M_ZP, F_LSR)
+    MODIFY_Z(0x47, M_ZP, F_SRE)
+    IMPLIED(0x48, PUSH(ra, 3))
+    READ(0x49, M_IMM, DO_EOR)
+    ACCUMULATOR(0x4A, F_LSR)
+    L_0x4C : { rpc = uint16_t(OPERAND_WORD); NEXT(0x4C, 3); }
+    READ(0x4D, M_ABS, DO_EOR)
+    MODIFY(0x4E, M_ABS, F_LSR)
+    MODIFY(0x4F, M_ABS, F_SRE)
+    // 0x50
+    BRANCH(0x50, !(rp & FLAG_V))
+    READ_P(0x51, M_IZY_R, DO_EOR)
+    MODIFY(0x53, M_IZY, F_SRE)
+    READ_Z(0x54, M_ZPX, DO_NOP)
+    READ_Z(0x55, M_ZPX, DO_EOR)
+    MODIFY_Z(0x56, M_ZPX, F_LSR)
+    MODIFY_Z(0x57, M_ZPX, F_SRE)
+    IMPLIED(0x58, rp &= ~uint32_t(FLAG_I))
+    READ_P(0x59, M_ABY_R, DO_EOR)
+    IMPLIED(0x5A, (void)0)
+    MODIFY(0x5B, M_ABY, F_SRE)
+    READ_P(0x5C, M_ABX_R, DO_NOP)
+    READ_P(0x5D, M_ABX_R, DO_EOR)
+    MODIFY(0x5E, M_ABX, F_LSR)
+    MODIFY(0x5F, M_ABX, F_SRE)
+    // 0x60
+    L_0x60 : {  // RTS
+        const uint32_t lo_ = PULL();
+        const uint32_t hi_ = PULL();
+        rpc = uint16_t((lo_ | hi_ << 8) + 1);
+        NEXT(0x60, 6);
+    }
+    READ(0x61, M_IZX, DO_ADC)
+    MODIFY(0x63, M_IZX, F_RRA)
+    READ_Z(0x64, M_ZP, DO_NOP)
+    READ_Z(0x65, M_ZP, DO_ADC)
+    MODIFY_Z(0x66, M_ZP, F_ROR)
+    MODIFY_Z(0x67, M_ZP, F_RRA)
+    L_0x68 : { rpc = uint16_t(rpc + 1); DO_LDA(PULL()); NEXT(0x68, 4); }
+    READ(0x69, M_IMM, DO_ADC)
+    L_0x6A : { rpc = uint16_t(rpc + 1); F_ROR(ra); NEXT(0x6A, 2); }
+    L_0x6C : {  // JMP (ind): the pointer's high byte comes from its low byte's page
+        const uint32_t ptr_ = OPERAND_WORD;
+        const uint32_t lo_ = RD(ptr_, 5);
+        const uint32_t hi_at_ = (ptr_ & 0xFF00) | uint8_t(ptr_ + 1);
+        const uint32_t hi_ = RD(hi_at_, 5);
+        rpc = uint16_t(lo_ | hi_ << 8);
+        NEXT(0x6C, 5);
+    }
+    READ(0x6D, M_ABS, DO_ADC)
+    MODIFY(0x6E, M_ABS, F_ROR)
+    MODIFY(0x6F, M_ABS, F_RRA)
+    // 0x70
+    BRANCH(0x70, rp & FLAG_V)
+    READ_P(0x71, M_IZY_R, DO_ADC)
+    MODIFY(0x73, M_IZY, F_RRA)
+    READ_Z(0x74, M_ZPX, DO_NOP)
+    READ_Z(0x75, M_ZPX, DO_ADC)
+    MODIFY_Z(0x76, M_ZPX, F_ROR)
+    MODIFY_Z(0x77, M_ZPX, F_RRA)
+    IMPLIED(0x78, rp |= FLAG_I)
+    READ_P(0x79, M_ABY_R, DO_ADC)
+    IMPLIED(0x7A, (void)0)
+    MODIFY(0x7B, M_ABY, F_RRA)
+    READ_P(0x7C, M_ABX_R, DO_NOP)
+    READ_P(0x7D, M_ABX_R, DO_ADC)
+    MODIFY(0x7E, M_ABX, F_ROR)
+    MODIFY(0x7F, M_ABX, F_RRA)
+    // 0x80
+    READ(0x80, M_IMM, DO_NOP)
+    STORE(0x81, M_IZX, ra)
+    READ(0x82, M_IMM, DO_NOP)
+    STORE(0x83, M_IZX, ra & rx)
+    STORE_Z(0x84, M_ZP, ry)
+    STORE_Z(0x85, M_ZP, ra)
+    STORE_Z(0x86, M_ZP, rx)
+    STORE_Z(0x87, M_ZP, ra & rx)
+    IMPLIED(0x88, (ry = uint8_t(ry - 1), nz = ry))
+    READ(0x89, M_IMM, DO_NOP)
+    IMPLIED(0x8A, (ra = rx, nz = ra))
+    STORE(0x8C, M_ABS, ry)
+    STORE(0x8D, M_ABS, ra)
+    STORE(0x8E, M_ABS, rx)
+    STORE(0x8F, M_ABS, ra & rx)
+    // 0x90
+    BRANCH(0x90, !rc)
+    STORE(0x91, M_IZY, ra)
+    STORE_Z(0x94, M_ZPX, ry)
+    STORE_Z(0x95, M_ZPX, ra)
+    STORE_Z(0x96, M_ZPY, rx)
+    STORE_Z(0x97, M_ZPY, ra & rx)
+    IMPLIED(0x98, (ra = ry, nz = ra))
+    STORE(0x99, M_ABY, ra)
+    IMPLIED(0x9A, rs = rx)
+    STORE(0x9D, M_ABX, ra)
+    // 0xA0
+    READ(0xA0, M_IMM, DO_LDY)
+    READ(0xA1, M_IZX, DO_LDA)
+    READ(0xA2, M_IMM, DO_LDX)
+    READ(0xA3, M_IZX, DO_LAX)
+    READ_Z(0xA4, M_ZP, DO_LDY)
+    READ_Z(0xA5, M_ZP, DO_LDA)
+    READ_Z(0xA6, M_ZP, DO_LDX)
+    READ_Z(0xA7, M_ZP, DO_LAX)
+    IMPLIED(0xA8, (ry = ra, nz = ry))
+    READ(0xA9, M_IMM, DO_LDA)
+    IMPLIED(0xAA, (rx = ra, nz = rx))
+    READ(0xAC, M_ABS, DO_LDY)
+    READ(0xAD, M_ABS, DO_LDA)
+    READ(0xAE, M_ABS, DO_LDX)
+    READ(0xAF, M_ABS, DO_LAX)
+    // 0xB0
+    BRANCH(0xB0, rc)
+    READ_P(0xB1, M_IZY_R, DO_LDA)
+    READ_P(0xB3, M_IZY_R, DO_LAX)
+    READ_Z(0xB4, M_ZPX, DO_LDY)
+    READ_Z(0xB5, M_ZPX, DO_LDA)
+    READ_Z(0xB6, M_ZPY, DO_LDX)
+    READ_Z(0xB7, M_ZPY, DO_LAX)
+    IMPLIED(0xB8, rp &= ~uint32_t(FLAG_V))
+    READ_P(0xB9, M_ABY_R, DO_LDA)
+    IMPLIED(0xBA, (rx = rs, nz = rx))
+    READ_P(0xBC, M_ABX_R, DO_LDY)
+    READ_P(0xBD, M_ABX_R, DO_LDA)
+    READ_P(0xBE, M_ABY_R, DO_LDX)
+    READ_P(0xBF, M_ABY_R, DO_LAX)
+    // 0xC0
+    READ(0xC0, M_IMM, DO_CPY)
+    READ(0xC1, M_IZX, DO_CMP)
+    READ(0xC2, M_IMM, DO_NOP)
+    MODIFY(0xC3, M_IZX, F_DCP)
+    READ_Z(0xC4, M_ZP, DO_CPY)
+    READ_Z(0xC5, M_ZP, DO_CMP)
+    MODIFY_Z(0xC6, M_ZP, F_DEC)
+    MODIFY_Z(0xC7, M_ZP, F_DCP)
+    IMPLIED(0xC8, (ry = uint8_t(ry + 1), nz = ry))
+    READ(0xC9, M_IMM, DO_CMP)
+    IMPLIED(0xCA, (rx = uint8_t(rx - 1), nz = rx))
+    READ(0xCC, M_ABS, DO_CPY)
+    READ(0xCD, M_ABS, DO_CMP)
+    MODIFY(0xCE, M_ABS, F_DEC)
+    MODIFY(0xCF, M_ABS, F_DCP)
+    // 0xD0
+    BRANCH(0xD0, nz & 0xFF)
+    READ_P(0xD1, M_IZY_R, DO_CMP)
+    MODIFY(0xD3, M_IZY, F_DCP)
+    READ_Z(0xD4, M_ZPX, DO_NOP)
+    READ_Z(0xD5, M_ZPX, DO_CMP)
+    MODIFY_Z(0xD6, M_ZPX, F_DEC)
+    MODIFY_Z(0xD7, M_ZPX, F_DCP)
+    IMPLIED(0xD8, rp &= ~uint32_t(FLAG_D))
+    READ_P(0xD9, M_ABY_R, DO_CMP)
+    IMPLIED(0xDA, (void)0)
+    MODIFY(0xDB, M_ABY, F_DCP)
+    READ_P(0xDC, M_ABX_R, DO_NOP)
+    READ_P(0xDD, M_ABX_R, DO_CMP)
+    MODIFY(0xDE, M_ABX, F_DEC)
+    MODIFY(0xDF, M_ABX, F_DCP)
+    // 0xE0
+    READ(0xE0, M_IMM, DO_CPX)
+    READ(0xE1, M_IZX, DO_SBC)
+    READ(0xE2, M_IMM, DO_NOP)
+    MODIFY(0xE3, M_IZX, F_ISC)
+    READ_Z(0xE4, M_ZP, DO_CPX)
+    READ_Z(0xE5, M_ZP, DO_SBC)
+    MODIFY_Z(0xE6, M_ZP, F_INC)
+    MODIFY_Z(0xE7, M_ZP, F_ISC)
+    IMPLIED(0xE8, (rx = uint8_t(rx + 1), nz = rx))
+    READ(0xE9, M_IMM, DO_SBC)
+    IMPLIED(0xEA, (void)0)
+    READ(0xEB, M_IMM, DO_SBC)
+    READ(0xEC, M_ABS, DO_CPX)
+    READ(0xED, M_ABS, DO_SBC)
+    MODIFY(0xEE, M_ABS, F_INC)
+    MODIFY(0xEF, M_ABS, F_ISC)
+    // 0xF0
+    BRANCH(0xF0, !(nz & 0xFF))
+    READ_P(0xF1, M_IZY_R, DO_SBC)
+    MODIFY(0xF3, M_IZY, F_ISC)
+    READ_Z(0xF4, M_ZPX, DO_NOP)
+    READ_Z(0xF5, M_ZPX, DO_SBC)
+    MODIFY_Z(0xF6, M_ZPX, F_INC)
+    MODIFY_Z(0xF7, M_ZPX, F_ISC)
+    IMPLIED(0xF8, rp |= FLAG_D)
+    READ_P(0xF9, M_ABY_R, DO_SBC)
+    IMPLIED(0xFA, (void)0)
+    MODIFY(0xFB, M_ABY, F_ISC)
+    READ_P(0xFC, M_ABX_R, DO_NOP)
+    READ_P(0xFD, M_ABX_R, DO_SBC)
+    MODIFY(0xFE, M_ABX, F_INC)
+    MODIFY(0xFF, M_ABX, F_ISC)
+
+    // The chip stops on the opcode until the next reset, and time goes on passing:
+    // with waits, every further pass to the limit at once.
+    L_0x02 : L_0x12 : L_0x22 : L_0x32 : L_0x42 : L_0x52 : L_0x62 : L_0x72 : L_0x92 : L_0xB2 : L_0xD2 : L_0xF2 : {
+        jammed = true;
+        last_op = ram[rpc];
+        last_cycles = 2;
+        clock += 8;
+        if (waits && clock < limit) clock += (limit - clock + 7) / 8 * 8;
+        if (clock >= limit) goto done;
+        DISPATCH();
+    }
+
+    // The unstable and magic-constant opcodes, stepwise; the run ends after them,
+    // as their writes cannot stop it.
+    L_0x0B : L_0x2B : L_0x4B : L_0x6B : L_0x8B : L_0x93 : L_0x9B : L_0x9C : L_0x9E : L_0x9F : L_0xAB : L_0xBB :
+    L_0xCB : {
+        SAVE_REGISTERS();
+        instruction_clock = clock;
+        clock += 4 * execute_stepwise();
+        return clock;
+    }
+
+through_bus : {
+    SAVE_REGISTERS();
+    instruction_clock = clock;
+    clock += 4 * execute_through_bus();
+    return clock;
+}
+
+// A taken branch has landed on a load of MSTAT, or of TIMINT while its flag is
+// clear, followed by a branch back to it while the bit is unchanged. Neither
+// changes before the limit: MSTAT only at a line's start, the flag only at the
+// timer's next event, where a run ends. So every pass to the limit reads the same
+// value, and the passes are counted instead of run; the last one is cut where
+// the limit falls, as instruction by instruction.
+poll : {
+    const uint16_t start = rpc;
+    const uint32_t load = ram[start];
+    const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
+    const uint32_t reg = absolute ? OPERAND_WORD : OPERAND;
+    const uint16_t branch = uint16_t(start + (absolute ? 3 : 2));
+    const uint32_t condition = ram[branch];
+    const uint16_t after = uint16_t(branch + 2);
+    if ((start & 0xFF00) == 0x0200 || (condition != 0x10 && condition != 0x30) ||
+        uint16_t(after + int8_t(ram[uint16_t(branch + 1)])) != start)
+        DISPATCH();
+    uint32_t m;
+    if (reg == 0x0028) m = ram[0x0028];
+    else if (condition == 0x10 && (reg == 0x0285 || reg == 0x0287)) m = ram[0x0285];
+    else DISPATCH();
+    if (bool(m & 0x80) != (condition == 0x30)) DISPATCH();  // it falls through at once
+    if (load & 0x80) {
+        DO_LDA(m);
+    } else {
+        DO_BIT(m);
+    }
+    const uint32_t load_cycles = absolute ? 4 : 3;
+    const uint32_t branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
+    const uint32_t pass = 4 * (load_cycles + branch_cycles);
+    clock += (limit - clock - 1) / pass * pass;
+    clock += 4 * load_cycles;
+    if (clock >= limit) {
+        rpc = branch;
+        last_op = load;
+        last_cycles = load_cycles;
+        goto done;
+    }
+    clock += 4 * branch_cycles;
+    rpc = start;
+    last_op = condition;
+    last_cycles = branch_cycles;
+    goto done;
+}
+
+done:
+    SAVE_REGISTERS();
+    opcode = uint8_t(last_op);
+    cycles = last_cycles;
+    return clock;
+}
+
+uint32_t execute_instruction() {
+    const uint32_t start = instruction_clock;
+    return (run(start, start + 1, false) - start) / 4;
+}
 
 uint32_t reset() {
     p = FLAG_U | FLAG_I | FLAG_Z;
     pc = vector(0xFFFC);
     jammed = false;
     return 6;
-}
-
-uint32_t execute_instruction() {
-    // An instruction starting at 0x0282-0x0287 may have a byte on the timer registers.
-    if (uint16_t(pc - 0x0282) < 6) return execute_through_bus();
-    opcode = Memory::ram_array[pc++];
-    cycles = CYCLE_TABLE[opcode];
-    HANDLERS<Direct>[opcode]();
-    return cycles;
 }
 
 // A jammed chip takes no interrupt.

@@ -17,7 +17,30 @@ extern uint16_t address;
 constexpr uint8_t FLAG_N = 0x80, FLAG_V = 0x40, FLAG_U = 0x20, FLAG_B = 0x10,
                   FLAG_D = 0x08, FLAG_I = 0x04, FLAG_Z = 0x02, FLAG_C = 0x01;
 
-extern const uint8_t CYCLE_TABLE[256];
+// Base cycles of every opcode, the undocumented ones and the jams included.
+inline constexpr uint8_t CYCLE_TABLE[256] = {
+    //  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F
+    7, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6,  // 0
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 1
+    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6,  // 2
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 3
+    6, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6,  // 4
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 5
+    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6,  // 6
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // 7
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // 8
+    2, 6, 2, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5,  // 9
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // A
+    2, 5, 2, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4,  // B
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // C
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // D
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // E
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7,  // F
+};
+
+// The line clock (4 per cycle) at which the instruction in progress began, for
+// the chips that keep time with the CPU.
+extern uint32_t instruction_clock;
 
 // Set by a JAM opcode: the chip stays on it, taking no interrupt, until reset.
 extern bool jammed;
@@ -26,7 +49,15 @@ extern bool jammed;
 constexpr bool is_jam(uint8_t op) { return (op & 0x0F) == 0x02 && ((op & 0x10) || op < 0x80); }
 
 uint32_t reset();                // P = 0x26, PC from the reset vector, not jammed; returns 6
-uint32_t execute_instruction();  // returns the instruction's cycles, penalties included
+// One instruction from instruction_clock; returns its cycles, penalties included.
+uint32_t execute_instruction();
+// Instructions from line clock `clock` while it is below `limit`; returns the clock
+// after the last. A run also ends after an instruction whose write asks the frame
+// driver to look (a WSYNC that halts, a timer started) and after an instruction
+// fetched among the timer registers. With `waits`, a loop that only polls MSTAT,
+// or TIMINT's flag, and a jammed CPU are run to the limit at once, ending as they
+// would instruction by instruction.
+uint32_t run(uint32_t clock, uint32_t limit, bool waits);
 uint32_t nmi();                  // returns 7
 uint32_t irq();                  // returns 7
 

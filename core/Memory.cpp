@@ -19,8 +19,31 @@ bool dma_split;
 void refresh_dma_low() { std::memcpy(dma_array, ram_array, 0x4000); }
 
 uint8_t read_hook[MEMORY_SIZE >> 8];
+uint8_t write_kind[MEMORY_SIZE >> 8];
 
 constexpr uint32_t RIOT_PAGE = 0x02;
+
+namespace {
+
+bool mirrored_page(uint32_t page) { return page == 0x00 || page == 0x01 || page == 0x20 || page == 0x21; }
+
+uint8_t kind_of(uint32_t page, bool any_read_only) {
+    if (any_read_only || page == RIOT_PAGE) return PAGE_DECODED;
+    return mirrored_page(page) ? PAGE_MIRRORED : PAGE_PLAIN;
+}
+
+// A page wholly inside a range just marked is known without looking at its bytes,
+// so a bank switch costs one byte per page; a page the range only touches is scanned.
+void refresh_pages(uint32_t first, uint32_t last, bool marked) {
+    for (uint32_t page = first >> 8; page <= last >> 8; ++page) {
+        const uint32_t start = page << 8;
+        const bool whole = first <= start && start + 0xFF <= last;
+        const bool any = whole ? marked : std::memchr(read_only + start, 1, 0x100) != nullptr;
+        write_kind[page] = kind_of(page, any);
+    }
+}
+
+}  // namespace
 
 void reset() {
     std::memset(ram_array, 0, sizeof ram_array);
@@ -30,6 +53,14 @@ void reset() {
     std::memset(read_only + 0x4000, 1, MEMORY_SIZE - 0x4000);
     std::memset(read_hook, 0, sizeof read_hook);
     read_hook[RIOT_PAGE] = 1;
+    refresh_pages(0x0000, 0x3FFF, false);
+    refresh_pages(0x4000, 0xFFFF, true);
+}
+
+void mark_read_only(uint16_t first, uint16_t last) {
+    if (last < first) return;
+    std::memset(read_only + first, 1, uint32_t(last - first) + 1);
+    refresh_pages(first, last, true);
 }
 
 namespace {
@@ -52,6 +83,7 @@ void store(uint16_t address, uint16_t size, const uint8_t* data) {
     std::memcpy(ram_array + address, data, size);
     std::memset(read_only + address, 1, size);
     take_reads(address, size);
+    refresh_pages(address, uint32_t(address) + size - 1, true);
 }
 
 void clear(uint16_t address, uint16_t size) {
@@ -59,10 +91,12 @@ void clear(uint16_t address, uint16_t size) {
     std::memset(ram_array + address, 0, size);
     std::memset(read_only + address, 0, size);
     take_reads(address, size);
+    refresh_pages(address, uint32_t(address) + size - 1, false);
 }
 
 uint8_t read_io(uint16_t address) {
     if ((address & 0xFFFC) == 0x0284) {
+        Riot::bring_up_to_date();
         // INTIM/TIMINT reads (and their aliases) clear the interrupt flag.
         uint8_t value = (address & 1) ? ram_array[0x0285] : ram_array[0x0284];
         ram_array[0x0285] &= 0x7F;
@@ -73,9 +107,30 @@ uint8_t read_io(uint16_t address) {
     return ram_array[address];
 }
 
-// Out of line, so that Memory::write inlined into the CPU stays a few instructions
+bool write_decoded(uint16_t address, uint8_t value) {
+    if (read_only[address]) {
+        Cartridge::write(address, value);
+        return false;
+    }
+    // In pages 0x00, 0x01, 0x20 and 0x21 (zero page and the stack) the bytes from
+    // 0x40 up are mirrored 0x2000 away; below 0x40 of those pages and in page 2 lie
+    // the registers, which write_io sorts out.
+    if ((address & 0xDE00) == 0) {
+        if ((address & 0xFF) >= 0x40) {
+            ram_array[address] = value;
+            ram_array[address ^ 0x2000] = value;
+            return false;
+        }
+    } else if ((address & 0xFF00) != 0x0200) {
+        ram_array[address] = value;
+        return false;
+    }
+    return write_io(address, value);
+}
+
+// Out of line, so that the writes inlined into the CPU stay a few instructions
 // for RAM: inlined, this switch makes the compiler set up a stack frame for every write.
-__attribute__((noinline)) void write_io(uint16_t address, uint8_t value) {
+__attribute__((noinline)) bool write_io(uint16_t address, uint8_t value) {
     switch (address) {
     case 0x0001:
         if (value == 0x16) {
@@ -83,22 +138,23 @@ __attribute__((noinline)) void write_io(uint16_t address, uint8_t value) {
         } else if (value == 0x02) {
             if (Bios::enabled) Bios::store();
         }
-        return;
+        return false;
     case 0x0008: case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
-        return;  // input ports follow ConsoleInput only
+        return false;  // input ports follow ConsoleInput only
     case 0x0015: case 0x0016: case 0x0017: case 0x0018: case 0x0019: case 0x001A:
         Tia::set_register(address, value);
-        return;
+        return false;
     case 0x0024:
-        if (!(Cartridge::flags & Cartridge::FLAG_WSYNC_IGNORED)) ram_array[0x0024] = 1;
-        return;
+        if (Cartridge::flags & Cartridge::FLAG_WSYNC_IGNORED) return false;
+        ram_array[0x0024] = 1;
+        return !(Cartridge::flags & Cartridge::FLAG_WSYNC_RUNS_ON);
     case 0x0280: case 0x0281: case 0x0282: case 0x0283:
         Riot::write_port(address, value);
-        return;
-    case 0x0294: case 0x029C: Riot::set_timer(0x0294, value); return;
-    case 0x0295: case 0x029D: Riot::set_timer(0x0295, value); return;
-    case 0x0296: case 0x029E: Riot::set_timer(0x0296, value); return;
-    case 0x0297: case 0x029F: Riot::set_timer(0x0297, value); return;
+        return false;
+    case 0x0294: case 0x029C: Riot::set_timer(0x0294, value); return true;
+    case 0x0295: case 0x029D: Riot::set_timer(0x0295, value); return true;
+    case 0x0296: case 0x029E: Riot::set_timer(0x0296, value); return true;
+    case 0x0297: case 0x029F: Riot::set_timer(0x0297, value); return true;
     default:
         break;
     }
@@ -108,6 +164,7 @@ __attribute__((noinline)) void write_io(uint16_t address, uint8_t value) {
         if (page == 0x0000 || page == 0x0100) ram_array[address + 0x2000] = value;
         else if (page == 0x2000 || page == 0x2100) ram_array[address - 0x2000] = value;
     }
+    return false;
 }
 
 }  // namespace Memory

@@ -14,8 +14,17 @@ constexpr uint32_t MEMORY_SIZE = 0x10000;
 alignas(4) extern uint8_t ram_array[MEMORY_SIZE];
 extern uint8_t read_only[MEMORY_SIZE];
 // Pages whose reads can have side effects: the RIOT's, and those where a POKEY
-// answers. One lookup keeps every other read a plain array access.
+// answers. One lookup keeps every other read a plain array access. Pages 0 and 1
+// never have any, so the CPU reads zero page and the stack straight from the array.
 extern uint8_t read_hook[MEMORY_SIZE >> 8];
+
+// What a write to each page needs, kept by reset, store, clear and mark_read_only
+// from the read-only map: a plain page takes the byte as it is; the zero-page and
+// stack pages (and their copies 0x2000 up) mirror it, unless a read-only byte lies
+// in them; every other page (the RIOT's, any holding a read-only byte) is decoded
+// byte by byte. A new kind of storage gets a kind of its own.
+enum PageKind : uint8_t { PAGE_PLAIN = 0, PAGE_MIRRORED = 1, PAGE_DECODED = 2 };
+extern uint8_t write_kind[MEMORY_SIZE >> 8];
 
 // The array itself, for code that pokes RAM without routing (cheats, RAM search).
 inline uint8_t* ram() { return ram_array; }
@@ -34,10 +43,15 @@ inline const uint8_t* dma_memory() {
 void reset();
 void store(uint16_t address, uint16_t size, const uint8_t* data);
 void clear(uint16_t address, uint16_t size);
+// Marks first..last read-only without storing anything (a chip's registers).
+void mark_read_only(uint16_t first, uint16_t last);
 
 // Addresses with side effects: the page 0-2 registers, the RAM mirrors, the POKEYs.
 uint8_t read_io(uint16_t address);
-void write_io(uint16_t address, uint8_t value);
+// Both return true when the CPU should stop after the instruction in progress:
+// a WSYNC that halts it, or a timer started anew.
+bool write_io(uint16_t address, uint8_t value);
+bool write_decoded(uint16_t address, uint8_t value);
 
 inline uint8_t read(uint16_t address) {
     if (read_hook[address >> 8]) return read_io(address);
@@ -45,24 +59,11 @@ inline uint8_t read(uint16_t address) {
 }
 
 inline void write(uint16_t address, uint8_t value) {
-    if (read_only[address]) {
-        Cartridge::write(address, value);
-        return;
-    }
-    // Most writes go to RAM: in pages 0x00, 0x01, 0x20 and 0x21 (zero page and the
-    // stack) the bytes from 0x40 up are mirrored 0x2000 away; below 0x40 of those
-    // pages and in page 2 lie the registers, which write_io sorts out.
-    if ((address & 0xDE00) == 0) {
-        if ((address & 0xFF) >= 0x40) {
-            ram_array[address] = value;
-            ram_array[address ^ 0x2000] = value;
-            return;
-        }
-    } else if ((address & 0xFF00) != 0x0200) {
+    if (write_kind[address >> 8] == PAGE_PLAIN) {
         ram_array[address] = value;
         return;
     }
-    write_io(address, value);
+    write_decoded(address, value);
 }
 
 }  // namespace Memory

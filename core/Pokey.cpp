@@ -340,7 +340,7 @@ void attach(uint8_t where, uint8_t may_interrupt) {
         for (uint32_t page = place.first >> 8; page <= uint32_t(place.last >> 8); ++page)
             Memory::read_hook[page] = 1;
         if (place.first < 0x4000)
-            std::memset(Memory::read_only + place.first, 1, place.last - place.first + 1u);
+            Memory::mark_read_only(place.first, place.last);
         if (may_interrupt & place.bit) irq_chips = uint8_t(irq_chips | (1u << attached));
         ++attached;
     }

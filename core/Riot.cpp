@@ -1,5 +1,6 @@
 #include "core/Riot.h"
 
+#include "core/Cpu6502.h"
 #include "core/Memory.h"
 #include "core/SaveKey.h"
 
@@ -15,6 +16,8 @@ bool elapsed;
 int32_t timer_count;
 uint16_t timer_interval;
 uint8_t swcha_output, ctlswa, swchb_output, ctlswb;
+bool lazy;
+uint32_t synced_clock;
 
 namespace {
 
@@ -128,7 +131,18 @@ void refresh_ports() {
     read_swcha();
 }
 
+void bring_up_to_date() {
+    if (lazy) catch_up(Cpu6502::instruction_clock);
+}
+
+uint64_t clocks_to_event() {
+    if (!elapsed) return timer_count > 0 ? 4 * uint64_t(timer_count) : 1;
+    return 4 * uint64_t(int64_t(timer_count) + 256);
+}
+
+// The instruction that writes counts against the new count in full.
 void set_timer(uint16_t reg, uint8_t value) {
+    bring_up_to_date();
     switch (reg) {
     case 0x0294: timer_interval = 1; break;
     case 0x0295: timer_interval = 8; break;
@@ -140,8 +154,8 @@ void set_timer(uint16_t reg, uint8_t value) {
     elapsed = false;
 }
 
-void update_timer_elapsing(uint8_t cycles) {
-    timer_count -= cycles;
+void update_timer_elapsing(uint32_t cycles) {
+    timer_count -= int32_t(cycles);
     if (!elapsed) {
         if (timer_count > 0) {
             Memory::write(INTIM, uint8_t((timer_count / timer_interval) & 0xFF));

@@ -46,14 +46,13 @@ extern int32_t timer_count;
 extern uint16_t timer_interval;
 
 // The count passing zero and the run-out afterwards.
-void update_timer_elapsing(uint8_t cycles);
+void update_timer_elapsing(uint32_t cycles);
 
-// Runs after every instruction while the timer counts, so the usual case (still
-// counting down, INTIM just follows) stays inline; INTIM is stored the way a CPU
-// write would be.
-inline void update_timer(uint8_t cycles) {
+// Advances the timer by `cycles` as one step, the way the frame driver steps it
+// after an instruction or a halt; INTIM is stored the way a CPU write would be.
+inline void update_timer(uint32_t cycles) {
     if (!elapsed && timer_count > int32_t(cycles)) {
-        timer_count -= cycles;
+        timer_count -= int32_t(cycles);
         const uint8_t value = uint8_t((timer_count / timer_interval) & 0xFF);
         if (Memory::read_only[INTIM]) Cartridge::write(INTIM, value);
         else Memory::ram_array[INTIM] = value;
@@ -61,5 +60,27 @@ inline void update_timer(uint8_t cycles) {
     }
     update_timer_elapsing(cycles);
 }
+
+// While the frame driver runs the CPU (`lazy`), the timer is not stepped after each
+// instruction: it is brought up to date from `synced_clock`, a line clock, when the
+// CPU reads or writes it and when the run ends. A run never goes past the timer's
+// next event (passing zero, running out), so one step over the whole stretch ends
+// where the steps of every instruction in it would have.
+extern bool lazy;
+extern uint32_t synced_clock;
+
+// No time, no step: a step of nothing would show the count just after the
+// timer passed zero, where the next instruction's step shows INTIM one less.
+inline void catch_up(uint32_t clock) {
+    if (running && clock != synced_clock) update_timer((clock - synced_clock) / 4);
+    synced_clock = clock;
+}
+
+// For the CPU's accesses: up to the start of the instruction in progress.
+void bring_up_to_date();
+
+// Clocks from synced_clock to the end of the step that makes the next event; at
+// least 1, so the step is the next instruction's.
+uint64_t clocks_to_event();
 
 }  // namespace Riot

@@ -1,8 +1,5 @@
 #include "core/Zenthorix.h"
 
-#include <array>
-#include <utility>
-
 #include "core/Bios.h"
 #include "core/Cartridge.h"
 #include "core/Cpu6502.h"
@@ -21,7 +18,6 @@ bool active;
 bool paused;
 uint32_t line_cycles;
 uint64_t line_start;
-uint32_t instruction_clock;
 uint32_t sample_clocks;
 bool fast_waits = true;
 
@@ -47,105 +43,55 @@ inline void halt(uint32_t clocks) {
     halted_clocks %= CLOCKS_PER_CPU_CYCLE;
 }
 
-// Runs one instruction; false when a WSYNC halt ends the current phase. The line
-// clock is kept in a local for the length of a frame.
-// Every opcode takes time, a jammed CPU's included (it goes on executing the
-// jam), so a frame always ends and a stray run of padding is simply decoded.
-inline bool step_instruction(uint32_t& clock, uint32_t flags) {
-    instruction_clock = clock;
-    uint32_t c = Cpu6502::execute_instruction();
-    clock += CLOCKS_PER_CPU_CYCLE * c;
-    if (Riot::running) Riot::update_timer(uint8_t(c));
-    uint8_t* ram = Memory::ram_array;
-    if (wsync_halts(ram, flags)) {
-        if (clock < CYCLES_PER_LINE) halt(CYCLES_PER_LINE - clock);
-        clock = CYCLES_PER_LINE;
-        ram[WSYNC] = 0;
-        return false;
+// Runs the CPU from clock towards limit with the timer brought up to date lazily.
+// The run stops at the timer's next event, so that the event falls at the end of
+// the instruction that makes it, as when the timer was stepped after each.
+inline uint32_t run_cpu(uint32_t clock, uint32_t limit, bool waits) {
+    uint32_t cap = limit;
+    if (Riot::running) {
+        const uint64_t event = clock + Riot::clocks_to_event();
+        if (event < cap) cap = uint32_t(event);
     }
+    Riot::lazy = true;
+    Riot::synced_clock = clock;
+    clock = Cpu6502::run(clock, cap, waits);
+    Riot::catch_up(clock);
+    Riot::lazy = false;
+    return clock;
+}
+
+// A WSYNC write halts the CPU after the instruction to the end of the line:
+// true when it did.
+inline bool wsync_ends_line(uint32_t& clock, uint32_t flags) {
+    uint8_t* ram = Memory::ram_array;
+    if (!wsync_halts(ram, flags)) return false;
+    if (clock < CYCLES_PER_LINE) halt(CYCLES_PER_LINE - clock);
+    clock = CYCLES_PER_LINE;
+    ram[WSYNC] = 0;
     return true;
 }
 
-// The loads a polling loop can start with: BIT and LDA, zero page and absolute.
-constexpr bool make_poll_start(uint32_t opcode) {
-    return opcode == 0x24 || opcode == 0xA5 || opcode == 0x2C || opcode == 0xAD;
-}
-
-template <uint32_t... N>
-constexpr std::array<bool, sizeof...(N)> poll_starts(std::integer_sequence<uint32_t, N...>) {
-    return {{make_poll_start(N)...}};
-}
-
-constexpr std::array<bool, 256> POLL_START = poll_starts(std::make_integer_sequence<uint32_t, 256>{});
-
-// A program polling MSTAT in a two-instruction loop ("BIT MSTAT" or "LDA MSTAT",
-// then a branch back while the bit is unchanged) sees the same value until the
-// next line starts, and nothing else can happen before the phase ends. So the rest
-// of the phase is run here without decoding every instruction: the registers, the
-// line clock and the timer steps come out exactly as if each had been executed.
-// Called only with one of the POLL_START loads at PC.
-inline bool wait_on_status(uint32_t& clock, uint32_t limit, uint32_t flags) {
-    const uint8_t* ram = Memory::ram_array;
-    const uint16_t start = Cpu6502::pc;
-    if ((start & 0xFF00) == 0x0200) return false;  // code among the timer registers reads differently
-    // A WSYNC set from outside the CPU halts after the first load.
-    if (wsync_halts(ram, flags)) return false;
-    const uint8_t load = ram[start];
-    const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
-    if (ram[uint16_t(start + 1)] != MSTAT || (absolute && ram[uint16_t(start + 2)] != 0)) return false;
-    const uint16_t length = absolute ? 3 : 2;
-    const uint32_t load_cycles = absolute ? 4 : 3;
-    const uint16_t branch = uint16_t(start + length);
-    const uint8_t condition = ram[branch];
-    if (condition != 0x10 && condition != 0x30) return false;  // BPL, BMI
-    const uint16_t after = uint16_t(branch + 2);
-    if (uint16_t(after + int8_t(ram[uint16_t(branch + 1)])) != start) return false;
-    const uint8_t m = ram[MSTAT];
-    if (bool(m & 0x80) != (condition == 0x30)) return false;  // it falls through at once
-
-    using namespace Cpu6502;
-    if (!(load & 0x80)) {  // BIT
-        p = uint8_t((p & ~(FLAG_N | FLAG_V | FLAG_Z)) | (m & (FLAG_N | FLAG_V)) | ((a & m) ? 0 : FLAG_Z));
-    } else {
-        a = m;
-        p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | (m & FLAG_N) | (m ? 0 : FLAG_Z));
-    }
-    address = MSTAT;
-    const uint32_t branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
-    if (!Riot::running && clock < limit) {
-        // Without the timer to step, whole passes are counted at once; the last,
-        // partial one is run below.
-        const uint32_t pass = CLOCKS_PER_CPU_CYCLE * (load_cycles + branch_cycles);
-        clock += (limit - clock - 1) / pass * pass;
-    }
-    for (;;) {
-        clock += CLOCKS_PER_CPU_CYCLE * load_cycles;
-        if (Riot::running) Riot::update_timer(uint8_t(load_cycles));
-        if (clock >= limit) {
-            pc = branch;
-            opcode = load;
-            cycles = load_cycles;
-            return true;
-        }
-        clock += CLOCKS_PER_CPU_CYCLE * branch_cycles;
-        if (Riot::running) Riot::update_timer(uint8_t(branch_cycles));
-        if (clock >= limit) {
-            pc = start;
-            opcode = condition;
-            cycles = branch_cycles;
-            return true;
-        }
-    }
+// Runs one instruction; false when a WSYNC halt ends the current phase.
+// Every opcode takes time, a jammed CPU's included (it goes on executing the
+// jam), so a frame always ends and a stray run of padding is simply decoded.
+inline bool step_instruction(uint32_t& clock, uint32_t flags) {
+    clock = run_cpu(clock, clock + 1, false);
+    return !wsync_ends_line(clock, flags);
 }
 
 // Instructions until the line clock reaches limit or a WSYNC halt ends the phase;
-// returns the line clock. The opcode is looked up first so that the full test
-// for a polling loop stays off every other instruction.
+// returns the line clock. A run of the CPU stops at the limit, after a write that
+// halts it or starts the timer, and at the timer's events; the phase goes on
+// from there.
 inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool waits) {
-    const uint8_t* ram = Memory::ram_array;
+    // A WSYNC set from outside the CPU halts it after one instruction.
+    if (clock < limit && wsync_halts(Memory::ram_array, flags)) {
+        step_instruction(clock, flags);
+        return clock;
+    }
     while (clock < limit) {
-        if (waits && POLL_START[ram[Cpu6502::pc]] && wait_on_status(clock, limit, flags)) break;
-        if (!step_instruction(clock, flags)) break;
+        clock = run_cpu(clock, limit, waits);
+        if (wsync_ends_line(clock, flags)) break;
     }
     return clock;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Cpu6502.h"
 #include "core/Riot.h"
 
 namespace Zenthorix {
@@ -26,12 +27,12 @@ extern uint32_t line_cycles;
 // The machine's time in clocks, for chips that keep time with the CPU: clock 0
 // of the line being run, and the line clock where the instruction in progress began.
 extern uint64_t line_start;
-extern uint32_t instruction_clock;
+using Cpu6502::instruction_clock;
 // Clocks towards the next sound sample, carried from frame to frame: the chips
 // sample on their own clock, so a frame holds 523 or 524 samples.
 extern uint32_t sample_clocks;
-// Runs MSTAT polling loops, in which a program only waits, without decoding each
-// instruction, with the same results.
+// Runs the loops in which a program only waits (polling MSTAT or TIMINT's flag,
+// a jammed CPU) without decoding each instruction, with the same results.
 extern bool fast_waits;
 
 void reset();
