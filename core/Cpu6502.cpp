@@ -625,25 +625,40 @@ __attribute__((noinline)) bool write_decoded(uint32_t addr, uint32_t value, uint
     return Memory::write_decoded(uint16_t(addr), uint8_t(value));
 }
 
-// Decimal arithmetic, through the stepwise operations: A in the low byte, P above.
-__attribute__((noinline)) uint32_t add_decimal(uint32_t a_in, uint32_t p_in, uint32_t m) {
-    a = uint8_t(a_in);
-    p = uint8_t(p_in);
-    add(m);
-    return a | uint32_t(p) << 8;
+// Decimal ADC on values: A in the low byte, N V Z C (as in P) above it. Z looks
+// at the plain binary sum, N and V at the uncorrected high digit.
+inline uint32_t add_decimal(uint32_t a_in, uint32_t m, uint32_t carry) {
+    uint32_t lo = (a_in & 0x0F) + (m & 0x0F) + carry;
+    uint32_t hi = (a_in >> 4) + (m >> 4);
+    if (lo > 9) {
+        lo += 6;
+        ++hi;
+    }
+    uint32_t f = (uint8_t(a_in + m + carry) == 0 ? FLAG_Z : 0) | ((hi & 0x08) ? FLAG_N : 0) |
+                 ((~(a_in ^ m) & (a_in ^ (hi << 4))) & 0x80 ? FLAG_V : 0);
+    if (hi > 9) {
+        hi += 6;
+        f |= FLAG_C;
+    }
+    return uint8_t((hi << 4) + (lo & 0x0F)) | f << 8;
 }
 
-__attribute__((noinline)) uint32_t subtract_decimal(uint32_t a_in, uint32_t p_in, uint32_t m) {
-    a = uint8_t(a_in);
-    p = uint8_t(p_in);
-    subtract(m);
-    return a | uint32_t(p) << 8;
+// Decimal SBC's accumulator: a digit is corrected only when it borrowed.
+inline uint32_t subtract_decimal(uint32_t a_in, uint32_t m, uint32_t borrow) {
+    int lo = int(a_in & 0x0F) - int(m & 0x0F) - int(borrow);
+    if (lo < 0) lo = ((lo - 6) & 0x0F) - 0x10;
+    int r = int(a_in & 0xF0) - int(m & 0xF0) + lo;
+    if (r < 0) r -= 0x60;
+    return uint8_t(r);
 }
 
 }  // namespace
 
 uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     if (clock >= limit) return clock;
+    // Clocks left to the limit, counted down: the line clock is limit - left. A
+    // write that stops the run moves the limit to the clock so far.
+    int32_t left = int32_t(limit - clock);
     uint8_t* const ram = Memory::ram_array;
     const uint8_t* const hook = Memory::read_hook;
     const uint8_t* const kind = Memory::write_kind;
@@ -677,11 +692,14 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         goto* TABLE[ram[rpc]];                                   \
     } while (0)
 
+#define CLOCK (limit - uint32_t(left))
+#define STOP() (limit -= uint32_t(left), left = 0)
+
 #define NEXT(CODE, CYC)                      \
     do {                                     \
         const uint32_t cyc_ = (CYC);         \
-        clock += 4 * cyc_;                   \
-        if (clock >= limit) {                \
+        left -= int32_t(4 * cyc_);           \
+        if (left <= 0) {                     \
             last_op = (CODE);                \
             last_cycles = cyc_;              \
             goto done;                       \
@@ -714,20 +732,20 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 
 // Accesses. Zero page and the stack have no read side effects; their writes are
 // mirrored unless a read-only byte lies in the page.
-#define RD(EA, CYC) (hook[(EA) >> 8] ? read_decoded((EA), (CYC), clock) : uint32_t(ram[EA]))
+#define RD(EA, CYC) (hook[(EA) >> 8] ? read_decoded((EA), (CYC), CLOCK) : uint32_t(ram[EA]))
 #define RDZ(EA, CYC) uint32_t(ram[EA])
 #define WR(EA, V, CYC)                                                      \
     do {                                                                    \
         if (kind[(EA) >> 8] == Memory::PAGE_PLAIN) ram[EA] = uint8_t(V);    \
-        else if (write_decoded((EA), (V), (CYC), clock)) limit = 0;         \
+        else if (write_decoded((EA), (V), (CYC), CLOCK)) STOP();            \
     } while (0)
 #define WRZ(EA, V, CYC)                                                     \
     do {                                                                    \
         if (kind[0] == Memory::PAGE_MIRRORED && (EA) >= 0x40) {             \
             ram[EA] = uint8_t(V);                                           \
             ram[(EA) + 0x2000] = uint8_t(V);                                \
-        } else if (write_decoded((EA), (V), (CYC), clock)) {                \
-            limit = 0;                                                      \
+        } else if (write_decoded((EA), (V), (CYC), CLOCK)) {                \
+            STOP();                                                         \
         }                                                                   \
     } while (0)
 #define PUSH(V, CYC)                                                        \
@@ -736,8 +754,8 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         if (kind[1] == Memory::PAGE_MIRRORED) {                             \
             ram[at_] = uint8_t(V);                                          \
             if (rs >= 0x40) ram[at_ + 0x2000] = uint8_t(V);                 \
-        } else if (write_decoded(at_, (V), (CYC), clock)) {                 \
-            limit = 0;                                                      \
+        } else if (write_decoded(at_, (V), (CYC), CLOCK)) {                 \
+            STOP();                                                         \
         }                                                                   \
         rs = uint8_t(rs - 1);                                               \
     } while (0)
@@ -767,19 +785,15 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 #define DO_CMP(M) COMPARE(ra, M)
 #define DO_CPX(M) COMPARE(rx, M)
 #define DO_CPY(M) COMPARE(ry, M)
-#define UNPACK(R)                                                       \
-    do {                                                                \
-        const uint32_t r_ = (R);                                        \
-        ra = r_ & 0xFF;                                                 \
-        rc = (r_ >> 8) & FLAG_C;                                        \
-        nz = nz_of_status(r_ >> 8);                                     \
-        rp = (r_ >> 8) & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C) & 0xFF;    \
-    } while (0)
 #define DO_ADC(M)                                                               \
     do {                                                                        \
         const uint32_t m_ = (M);                                                \
         if (rp & FLAG_D) {                                                      \
-            UNPACK(add_decimal(ra, status_of(rp, rc, nz), m_));                 \
+            const uint32_t r_ = add_decimal(ra, m_, rc);                        \
+            ra = r_ & 0xFF;                                                     \
+            rc = (r_ >> 8) & FLAG_C;                                            \
+            nz = nz_of_status(r_ >> 8);                                         \
+            rp = (rp & ~uint32_t(FLAG_V)) | ((r_ >> 8) & FLAG_V);               \
         } else {                                                                \
             const uint32_t sum_ = ra + m_ + rc;                                 \
             rp = (rp & ~uint32_t(FLAG_V)) | (((~(ra ^ m_) & (ra ^ sum_)) >> 1) & FLAG_V); \
@@ -788,18 +802,15 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
             nz = ra;                                                            \
         }                                                                       \
     } while (0)
+// The flags are binary ones in both modes.
 #define DO_SBC(M)                                                               \
     do {                                                                        \
         const uint32_t m_ = (M);                                                \
-        if (rp & FLAG_D) {                                                      \
-            UNPACK(subtract_decimal(ra, status_of(rp, rc, nz), m_));            \
-        } else {                                                                \
-            const uint32_t d_ = ra - m_ - (rc ^ 1);                             \
-            rp = (rp & ~uint32_t(FLAG_V)) | ((((ra ^ d_) & (ra ^ m_)) >> 1) & FLAG_V); \
-            rc = (d_ >> 31) ^ 1;                                                \
-            ra = d_ & 0xFF;                                                     \
-            nz = ra;                                                            \
-        }                                                                       \
+        const uint32_t d_ = ra - m_ - (rc ^ 1);                                 \
+        rp = (rp & ~uint32_t(FLAG_V)) | ((((ra ^ d_) & (ra ^ m_)) >> 1) & FLAG_V); \
+        nz = d_ & 0xFF;                                                         \
+        ra = (rp & FLAG_D) ? subtract_decimal(ra, m_, rc ^ 1) : d_ & 0xFF;      \
+        rc = (d_ >> 31) ^ 1;                                                    \
     } while (0)
 
 // Read-modify-write operations: V is the byte, changed in place.
@@ -840,15 +851,17 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
             rpc = next_;                                                        \
             NEXT(CODE, 2);                                                      \
         }                                                                       \
-        rpc = uint16_t(next_ + int8_t(ram[uint16_t(rpc + 1)]));                 \
+        const int32_t offset_ = int8_t(ram[uint16_t(rpc + 1)]);                \
+        rpc = uint16_t(next_ + offset_);                                        \
         const uint32_t cyc_ = ((rpc ^ next_) & 0xFF00) ? 4 : 3;                 \
-        clock += 4 * cyc_;                                                      \
-        if (clock >= limit) {                                                   \
+        left -= int32_t(4 * cyc_);                                              \
+        if (left <= 0) {                                                        \
             last_op = CODE;                                                     \
             last_cycles = cyc_;                                                 \
             goto done;                                                          \
         }                                                                       \
-        if (waits && POLL_START[ram[rpc]]) goto poll;                           \
+        /* back over a two- or three-byte load only */                          \
+        if (uint32_t(offset_ + 5) < 2u) goto poll;                              \
         DISPATCH();                                                             \
     }
 
@@ -1159,9 +1172,9 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         jammed = true;
         last_op = ram[rpc];
         last_cycles = 2;
-        clock += 8;
-        if (waits && clock < limit) clock += (limit - clock + 7) / 8 * 8;
-        if (clock >= limit) goto done;
+        left -= 8;
+        if (waits && left > 0) left -= (left + 7) / 8 * 8;
+        if (left <= 0) goto done;
         DISPATCH();
     }
 
@@ -1170,16 +1183,14 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     L_0x0B : L_0x2B : L_0x4B : L_0x6B : L_0x8B : L_0x93 : L_0x9B : L_0x9C : L_0x9E : L_0x9F : L_0xAB : L_0xBB :
     L_0xCB : {
         SAVE_REGISTERS();
-        instruction_clock = clock;
-        clock += 4 * execute_stepwise();
-        return clock;
+        instruction_clock = CLOCK;
+        return instruction_clock + 4 * execute_stepwise();
     }
 
 through_bus : {
     SAVE_REGISTERS();
-    instruction_clock = clock;
-    clock += 4 * execute_through_bus();
-    return clock;
+    instruction_clock = CLOCK;
+    return instruction_clock + 4 * execute_through_bus();
 }
 
 // A taken branch has landed on a load of MSTAT, or of TIMINT while its flag is
@@ -1189,6 +1200,7 @@ through_bus : {
 // value, and the passes are counted instead of run; the last one is cut where
 // the limit falls, as instruction by instruction.
 poll : {
+    if (!waits || !POLL_START[ram[rpc]]) DISPATCH();
     const uint16_t start = rpc;
     const uint32_t load = ram[start];
     const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
@@ -1211,16 +1223,16 @@ poll : {
     }
     const uint32_t load_cycles = absolute ? 4 : 3;
     const uint32_t branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
-    const uint32_t pass = 4 * (load_cycles + branch_cycles);
-    clock += (limit - clock - 1) / pass * pass;
-    clock += 4 * load_cycles;
-    if (clock >= limit) {
+    const int32_t pass = int32_t(4 * (load_cycles + branch_cycles));
+    left -= (left - 1) / pass * pass;
+    left -= int32_t(4 * load_cycles);
+    if (left <= 0) {
         rpc = branch;
         last_op = load;
         last_cycles = load_cycles;
         goto done;
     }
-    clock += 4 * branch_cycles;
+    left -= int32_t(4 * branch_cycles);
     rpc = start;
     last_op = condition;
     last_cycles = branch_cycles;
@@ -1231,7 +1243,7 @@ done:
     SAVE_REGISTERS();
     opcode = uint8_t(last_op);
     cycles = last_cycles;
-    return clock;
+    return CLOCK;
 }
 
 uint32_t execute_instruction() {
