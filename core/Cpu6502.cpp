@@ -619,10 +619,18 @@ __attribute__((noinline)) uint32_t read_decoded(uint32_t addr, uint32_t cyc, uin
     return Memory::read_io(uint16_t(addr));
 }
 
+inline void copy_fetch_guard() {
+    Memory::ram_array[Memory::MEMORY_SIZE] = Memory::ram_array[0];
+    Memory::ram_array[Memory::MEMORY_SIZE + 1] = Memory::ram_array[1];
+}
+
+// Every write to 0x0000 and 0x0001 comes this way.
 __attribute__((noinline)) bool write_decoded(uint32_t addr, uint32_t value, uint32_t cyc, uint32_t clock) {
     cycles = cyc;
     instruction_clock = clock;
-    return Memory::write_decoded(uint16_t(addr), uint8_t(value));
+    const bool stop = Memory::write_decoded(uint16_t(addr), uint8_t(value));
+    copy_fetch_guard();
+    return stop;
 }
 
 // Decimal ADC on values: A in the low byte, N V Z C (as in P) above it. Z looks
@@ -659,7 +667,11 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     // Clocks left to the limit, counted down: the line clock is limit - left. A
     // write that stops the run moves the limit to the clock so far.
     int32_t left = int32_t(limit - clock);
-    uint8_t* const ram = Memory::ram_array;
+    copy_fetch_guard();
+    // Hidden from the optimizer, the array's address stays in a register and
+    // fetches at PC + 1 are one load off it, not a constant built for each.
+    uint8_t* ram = Memory::ram_array;
+    asm("" : "+r"(ram));
     const uint8_t* const hook = Memory::read_hook;
     const uint8_t* const kind = Memory::write_kind;
     uint32_t ra = a, rx = x, ry = y, rs = s;
@@ -707,8 +719,9 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         DISPATCH();                          \
     } while (0)
 
-#define OPERAND uint32_t(ram[uint16_t(rpc + 1)])
-#define OPERAND_WORD (uint32_t(ram[uint16_t(rpc + 1)]) | uint32_t(ram[uint16_t(rpc + 2)]) << 8)
+// PC is at most 0xFFFF: the fetch guard holds what follows.
+#define OPERAND uint32_t(ram[rpc + 1])
+#define OPERAND_WORD (uint32_t(ram[rpc + 1]) | uint32_t(ram[rpc + 2]) << 8)
 
 // Addressing: each leaves `ea` and moves PC past the instruction; the "_R" modes,
 // for reads, leave the page-crossing cycle in `pen`.
@@ -851,7 +864,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
             rpc = next_;                                                        \
             NEXT(CODE, 2);                                                      \
         }                                                                       \
-        const int32_t offset_ = int8_t(ram[uint16_t(rpc + 1)]);                \
+        const int32_t offset_ = int8_t(ram[rpc + 1]);                          \
         rpc = uint16_t(next_ + offset_);                                        \
         const uint32_t cyc_ = ((rpc ^ next_) & 0xFF00) ? 4 : 3;                 \
         left -= int32_t(4 * cyc_);                                              \
@@ -1193,50 +1206,13 @@ through_bus : {
     return instruction_clock + 4 * execute_through_bus();
 }
 
-// A taken branch has landed on a load of MSTAT, or of TIMINT while its flag is
-// clear, followed by a branch back to it while the bit is unchanged. Neither
-// changes before the limit: MSTAT only at a line's start, the flag only at the
-// timer's next event, where a run ends. So every pass to the limit reads the same
-// value, and the passes are counted instead of run; the last one is cut where
-// the limit falls, as instruction by instruction.
+// A taken branch back over a load: perhaps a polling loop.
 poll : {
     if (!waits || !POLL_START[ram[rpc]]) DISPATCH();
-    const uint16_t start = rpc;
-    const uint32_t load = ram[start];
-    const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
-    const uint32_t reg = absolute ? OPERAND_WORD : OPERAND;
-    const uint16_t branch = uint16_t(start + (absolute ? 3 : 2));
-    const uint32_t condition = ram[branch];
-    const uint16_t after = uint16_t(branch + 2);
-    if ((start & 0xFF00) == 0x0200 || (condition != 0x10 && condition != 0x30) ||
-        uint16_t(after + int8_t(ram[uint16_t(branch + 1)])) != start)
-        DISPATCH();
-    uint32_t m;
-    if (reg == 0x0028) m = ram[0x0028];
-    else if (condition == 0x10 && (reg == 0x0285 || reg == 0x0287)) m = ram[0x0285];
-    else DISPATCH();
-    if (bool(m & 0x80) != (condition == 0x30)) DISPATCH();  // it falls through at once
-    if (load & 0x80) {
-        DO_LDA(m);
-    } else {
-        DO_BIT(m);
-    }
-    const uint32_t load_cycles = absolute ? 4 : 3;
-    const uint32_t branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
-    const int32_t pass = int32_t(4 * (load_cycles + branch_cycles));
-    left -= (left - 1) / pass * pass;
-    left -= int32_t(4 * load_cycles);
-    if (left <= 0) {
-        rpc = branch;
-        last_op = load;
-        last_cycles = load_cycles;
-        goto done;
-    }
-    left -= int32_t(4 * branch_cycles);
-    rpc = start;
-    last_op = condition;
-    last_cycles = branch_cycles;
-    goto done;
+    SAVE_REGISTERS();
+    const uint32_t waited = wait(CLOCK, limit);
+    if (waited >= limit) return waited;
+    DISPATCH();
 }
 
 done:
@@ -1244,6 +1220,77 @@ done:
     opcode = uint8_t(last_op);
     cycles = last_cycles;
     return CLOCK;
+}
+
+// A load of MSTAT, or of TIMINT while its flag is clear, followed by a branch
+// back to it while the bit is unchanged. Neither changes before the limit: MSTAT
+// only at a line's start, the flag only at the timer's next event, where a run
+// ends. So every pass to the limit reads the same value, and the passes are
+// counted instead of run; the last one is cut where the limit falls, as
+// instruction by instruction.
+uint32_t wait(uint32_t clock, uint32_t limit) {
+    if (clock >= limit) return clock;
+    const uint8_t* ram = Memory::ram_array;
+    uint16_t start = pc;
+    bool at_branch = false;
+    if (!POLL_START[ram[start]]) {
+        // On the branch, after a load: the loop's start is where it goes.
+        if (ram[pc] != 0x10 && ram[pc] != 0x30) return clock;
+        start = uint16_t(pc + 2 + int8_t(ram[uint16_t(pc + 1)]));
+        if (!POLL_START[ram[start]]) return clock;
+        at_branch = true;
+    }
+    const uint8_t load = ram[start];
+    const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
+    const uint32_t reg = absolute ? uint32_t(ram[uint16_t(start + 1)] | ram[uint16_t(start + 2)] << 8)
+                                  : ram[uint16_t(start + 1)];
+    const uint16_t branch = uint16_t(start + (absolute ? 3 : 2));
+    const uint8_t condition = ram[branch];
+    const uint16_t after = uint16_t(branch + 2);
+    // Code among the timer registers reads differently.
+    if ((start & 0xFF00) == 0x0200 || (condition != 0x10 && condition != 0x30) ||
+        uint16_t(after + int8_t(ram[uint16_t(branch + 1)])) != start || (at_branch && pc != branch))
+        return clock;
+    uint8_t m;
+    if (reg == 0x0028) m = ram[0x0028];
+    else if (condition == 0x10 && (reg == 0x0285 || reg == 0x0287)) m = ram[0x0285];
+    else return clock;
+    const bool stays = bool(m & FLAG_N) == (condition == 0x30);
+    if (!stays) return clock;  // it falls through at once
+    const uint32_t load_cycles = absolute ? 4 : 3;
+    const uint32_t branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
+    if (at_branch) {
+        // The branch goes back only if the flags from before say so.
+        if (bool(p & FLAG_N) != (condition == 0x30)) return clock;
+        clock += 4 * branch_cycles;
+        pc = start;
+        if (clock >= limit) {
+            opcode = condition;
+            cycles = branch_cycles;
+            return clock;
+        }
+    }
+    if (!(load & 0x80)) {  // BIT
+        p = uint8_t((p & ~(FLAG_N | FLAG_V | FLAG_Z)) | (m & (FLAG_N | FLAG_V)) | ((a & m) ? 0 : FLAG_Z));
+    } else {
+        a = m;
+        p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | (m & FLAG_N) | (m ? 0 : FLAG_Z));
+    }
+    address = uint16_t(reg);
+    const uint32_t pass = 4 * (load_cycles + branch_cycles);
+    clock += (limit - clock - 1) / pass * pass;
+    clock += 4 * load_cycles;
+    if (clock >= limit) {
+        pc = branch;
+        opcode = load;
+        cycles = load_cycles;
+        return clock;
+    }
+    clock += 4 * branch_cycles;
+    pc = start;
+    opcode = condition;
+    cycles = branch_cycles;
+    return clock;
 }
 
 uint32_t execute_instruction() {

@@ -58,6 +58,14 @@ uint32_t execute_instruction();
 // or TIMINT's flag, and a jammed CPU are run to the limit at once, ending as they
 // would instruction by instruction.
 uint32_t run(uint32_t clock, uint32_t limit, bool waits);
+// The opcodes a polling loop can be on between runs: BIT and LDA, zero page and
+// absolute, then BPL or BMI.
+constexpr bool may_wait_on(uint8_t op) {
+    return op == 0x24 || op == 0xA5 || op == 0x2C || op == 0xAD || op == 0x10 || op == 0x30;
+}
+// With PC on a polling loop (its load, or its branch back) that goes on to the
+// limit, runs it there and returns the clock; otherwise changes nothing.
+uint32_t wait(uint32_t clock, uint32_t limit);
 uint32_t nmi();                  // returns 7
 uint32_t irq();                  // returns 7
 

@@ -10,7 +10,7 @@
 
 namespace Memory {
 
-alignas(4) uint8_t ram_array[MEMORY_SIZE];
+alignas(4) uint8_t ram_array[MEMORY_SIZE + FETCH_GUARD];
 uint8_t read_only[MEMORY_SIZE];
 alignas(4) uint8_t dma_array[MEMORY_SIZE];
 bool dma_split;

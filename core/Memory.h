@@ -11,7 +11,10 @@ namespace Memory {
 
 constexpr uint32_t MEMORY_SIZE = 0x10000;
 
-alignas(4) extern uint8_t ram_array[MEMORY_SIZE];
+// Two bytes past the end copy 0x0000 and 0x0001 while the CPU runs, so that an
+// instruction's operand bytes are fetched without wrapping the address.
+constexpr uint32_t FETCH_GUARD = 2;
+alignas(4) extern uint8_t ram_array[MEMORY_SIZE + FETCH_GUARD];
 extern uint8_t read_only[MEMORY_SIZE];
 // Pages whose reads can have side effects: the RIOT's, and those where a POKEY
 // answers. One lookup keeps every other read a plain array access. Pages 0 and 1

@@ -54,7 +54,10 @@ inline uint32_t run_cpu(uint32_t clock, uint32_t limit, bool waits) {
     }
     Riot::lazy = true;
     Riot::synced_clock = clock;
-    clock = Cpu6502::run(clock, cap, waits);
+    // Phases often end inside a polling loop; the next one goes on with it here.
+    const uint32_t waited =
+        waits && Cpu6502::may_wait_on(Memory::ram_array[Cpu6502::pc]) ? Cpu6502::wait(clock, cap) : clock;
+    clock = waited >= cap ? waited : Cpu6502::run(clock, cap, waits);
     Riot::catch_up(clock);
     Riot::lazy = false;
     return clock;
