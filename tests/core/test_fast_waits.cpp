@@ -77,6 +77,7 @@ std::vector<Machine> run(const std::string& path, bool fast, int frames, bool ou
 
 TEST(FastWaits, ShortcutsEndInTheSameMachine) {
     const std::string programs[] = {std::string(TEST_ROM_DIR) + "/wait_loops.bin", DEFAULT_CART,
+                                    std::string(TEST_ROM_DIR) + "/timer_waits.bin",
                                     std::string(TEST_ROM_DIR) + "/maria_dli.bin",
                                     std::string(TEST_ROM_DIR) + "/padding_runs.bin"};
     for (bool outside_wsync : {false, true})
@@ -115,4 +116,59 @@ TEST(FastWaits, ThePaddingRunsAsWritten) {
     const uint8_t counted = ram[0x86];
     EXPECT_TRUE(counted == uint8_t(100 * breaks) || counted == uint8_t(100 * (breaks + 1)))
         << int(counted) << " after " << breaks << " BRKs";
+}
+
+// The frame driver brings the timer up to date only when the CPU reads or writes
+// it, when a run ends and at its events; stepped after every instruction instead,
+// as here, it must end each frame the same. timer_waits keeps MARIA's DMA off, so
+// the CPU's instructions back to back are the whole machine's time.
+TEST(FastWaits, TheTimerBroughtUpToDateLazilyEndsAsSteppedAfterEachInstruction) {
+    const std::string path = std::string(TEST_ROM_DIR) + "/timer_waits.bin";
+    constexpr int FRAMES = 30;
+    const uint64_t frame_clocks = uint64_t(263) * Zenthorix::CYCLES_PER_LINE;
+    auto state = [] {
+        Machine m = Machine::now();
+        m.ram[0x28] = 0;  // MSTAT: the driver's, not the CPU's
+        m.frame.clear();
+        m.sound.clear();
+        m.opcode = 0;
+        return m;
+    };
+
+    std::vector<Machine> stepped;
+    Bios::enabled = false;
+    Riot::running = false;
+    Riot::elapsed = false;
+    Riot::timer_count = 0;
+    ASSERT_TRUE(Cartridge::load_file(path));
+    Cartridge::flags = 0;
+    Zenthorix::reset();
+    uint64_t clock = Zenthorix::line_cycles;
+    for (int f = 1; f <= FRAMES; ++f) {
+        Riot::update_ports(ConsoleInput{});
+        while (clock < f * frame_clocks) {
+            const uint32_t c = Cpu6502::execute_instruction();
+            clock += Zenthorix::CLOCKS_PER_CPU_CYCLE * c;
+            if (Riot::running) Riot::update_timer(c);
+        }
+        Machine m = state();
+        m.line_cycles = uint32_t(clock - f * frame_clocks);  // past the frame's end
+        stepped.push_back(m);
+    }
+    EXPECT_TRUE(Cpu6502::jammed) << "the program ran its 100 passes";
+    EXPECT_EQ(Memory::ram_array[0x80], 100);
+
+    for (bool fast : {false, true}) {
+        std::vector<Machine> driven = run(path, fast, 0);
+        Zenthorix::fast_waits = fast;
+        for (int f = 0; f < FRAMES; ++f) {
+            Zenthorix::execute_frame(ConsoleInput{});
+            Machine m = state();
+            // The driver's line clock is still the last line's.
+            m.line_cycles = Zenthorix::line_cycles - Zenthorix::CYCLES_PER_LINE;
+            ASSERT_TRUE(m == stepped[size_t(f)]) << (fast ? "with" : "without") << " the wait shortcuts: frame "
+                                                 << f + 1 << " differs";
+        }
+        Zenthorix::fast_waits = true;
+    }
 }
