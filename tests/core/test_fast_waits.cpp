@@ -125,7 +125,6 @@ TEST(FastWaits, ThePaddingRunsAsWritten) {
 TEST(FastWaits, TheTimerBroughtUpToDateLazilyEndsAsSteppedAfterEachInstruction) {
     const std::string path = std::string(TEST_ROM_DIR) + "/timer_waits.bin";
     constexpr int FRAMES = 30;
-    const uint64_t frame_clocks = uint64_t(263) * Zenthorix::CYCLES_PER_LINE;
     auto state = [] {
         Machine m = Machine::now();
         m.ram[0x28] = 0;  // MSTAT: the driver's, not the CPU's
@@ -143,6 +142,7 @@ TEST(FastWaits, TheTimerBroughtUpToDateLazilyEndsAsSteppedAfterEachInstruction) 
     ASSERT_TRUE(Cartridge::load_file(path));
     Cartridge::flags = 0;
     Zenthorix::reset();
+    const uint64_t frame_clocks = uint64_t(Region::scanlines) * Zenthorix::CYCLES_PER_LINE;
     uint64_t clock = Zenthorix::line_cycles;
     for (int f = 1; f <= FRAMES; ++f) {
         Riot::update_ports(ConsoleInput{});
