@@ -633,6 +633,12 @@ __attribute__((noinline)) bool write_decoded(uint32_t addr, uint32_t value, uint
     return stop;
 }
 
+// Where a page 0 or 1 write may go straight to the array and its mirror: from
+// 0x40 up, or nowhere when a read-only byte lies in the page.
+inline uint32_t kind_low(uint32_t page) {
+    return Memory::write_kind[page] == Memory::PAGE_MIRRORED ? 0x40 : 0x100;
+}
+
 // Decimal ADC on values: A in the low byte, N V Z C (as in P) above it. Z looks
 // at the plain binary sum, N and V at the uncorrected high digit.
 inline uint32_t add_decimal(uint32_t a_in, uint32_t m, uint32_t carry) {
@@ -672,7 +678,12 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     // fetches at PC + 1 are one load off it, not a constant built for each.
     uint8_t* ram = Memory::ram_array;
     asm("" : "+r"(ram));
-    const uint8_t* const hook = Memory::read_hook;
+    const uint8_t* hook = Memory::read_hook;
+    asm("" : "+r"(hook));
+    // Zero-page writes from here up are mirrored RAM, and stack pushes are when
+    // their page is: the pages change only under a write that ends the run.
+    const uint32_t zp_from = kind_low(0);
+    const bool stack_mirrored = kind_low(1) == 0x40;
     const uint8_t* const kind = Memory::write_kind;
     uint32_t ra = a, rx = x, ry = y, rs = s;
     uint32_t rp = p & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C), rc = p & FLAG_C, nz = nz_of_status(p);
@@ -754,7 +765,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     } while (0)
 #define WRZ(EA, V, CYC)                                                     \
     do {                                                                    \
-        if (kind[0] == Memory::PAGE_MIRRORED && (EA) >= 0x40) {             \
+        if ((EA) >= zp_from) {                                              \
             ram[EA] = uint8_t(V);                                           \
             ram[(EA) + 0x2000] = uint8_t(V);                                \
         } else if (write_decoded((EA), (V), (CYC), CLOCK)) {                \
@@ -764,7 +775,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 #define PUSH(V, CYC)                                                        \
     do {                                                                    \
         const uint32_t at_ = 0x100 + rs;                                    \
-        if (kind[1] == Memory::PAGE_MIRRORED) {                             \
+        if (stack_mirrored) {                                               \
             ram[at_] = uint8_t(V);                                          \
             if (rs >= 0x40) ram[at_ + 0x2000] = uint8_t(V);                 \
         } else if (write_decoded(at_, (V), (CYC), CLOCK)) {                 \

@@ -138,7 +138,7 @@ __attribute__((noinline)) bool write_io(uint16_t address, uint8_t value) {
         } else if (value == 0x02) {
             if (Bios::enabled) Bios::store();
         }
-        return false;
+        return true;  // the map may have changed under the CPU's run
     case 0x0008: case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
         return false;  // input ports follow ConsoleInput only
     case 0x0015: case 0x0016: case 0x0017: case 0x0018: case 0x0019: case 0x001A:

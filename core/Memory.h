@@ -52,7 +52,7 @@ void mark_read_only(uint16_t first, uint16_t last);
 // Addresses with side effects: the page 0-2 registers, the RAM mirrors, the POKEYs.
 uint8_t read_io(uint16_t address);
 // Both return true when the CPU should stop after the instruction in progress:
-// a WSYNC that halts it, or a timer started anew.
+// a WSYNC that halts it, a timer started anew, a write to INPTCTRL.
 bool write_io(uint16_t address, uint8_t value);
 bool write_decoded(uint16_t address, uint8_t value);
 

@@ -135,11 +135,6 @@ void bring_up_to_date() {
     if (lazy) catch_up(Cpu6502::instruction_clock);
 }
 
-uint64_t clocks_to_event() {
-    if (!elapsed) return timer_count > 0 ? 4 * uint64_t(timer_count) : 1;
-    return 4 * uint64_t(int64_t(timer_count) + 256);
-}
-
 // The instruction that writes counts against the new count in full.
 void set_timer(uint16_t reg, uint8_t value) {
     bring_up_to_date();

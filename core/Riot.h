@@ -81,6 +81,9 @@ void bring_up_to_date();
 
 // Clocks from synced_clock to the end of the step that makes the next event; at
 // least 1, so the step is the next instruction's.
-uint64_t clocks_to_event();
+inline uint64_t clocks_to_event() {
+    if (!elapsed) return timer_count > 0 ? 4 * uint64_t(timer_count) : 1;
+    return 4 * uint64_t(int64_t(timer_count) + 256);
+}
 
 }  // namespace Riot
