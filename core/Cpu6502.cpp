@@ -681,7 +681,8 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     const uint8_t* hook = Memory::read_hook;
     asm("" : "+r"(hook));
     // Zero-page writes from here up are mirrored RAM, and stack pushes are when
-    // their page is: the pages change only under a write that ends the run.
+    // their page is. A cartridge laid over pages 0 and 1 changes that only at a
+    // reset or through INPTCTRL, whose write ends the run.
     const uint32_t zp_from = kind_low(0);
     const bool stack_mirrored = kind_low(1) == 0x40;
     const uint8_t* const kind = Memory::write_kind;
@@ -698,14 +699,6 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         s = uint8_t(rs);                            \
         p = status_of(rp, rc, nz);                  \
         pc = rpc;                                   \
-    } while (0)
-
-#define LOAD_REGISTERS()                                    \
-    do {                                                    \
-        ra = a, rx = x, ry = y, rs = s, rpc = pc;           \
-        rp = p & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C);       \
-        rc = p & FLAG_C;                                    \
-        nz = nz_of_status(p);                               \
     } while (0)
 
 // An instruction starting at 0x0282-0x0287 may have a byte on the timer registers.

@@ -731,3 +731,28 @@ TEST_F(CpuTest, SelfTestProgram) {
     EXPECT_EQ(hex(peek(0x1816)), hex(FLAG_U | FLAG_B | FLAG_I));  // RTI drops B, PHP adds it again
     EXPECT_EQ(hex(peek(0x1817)), "FF");    // every push was pulled again
 }
+
+// A cartridge image long enough to reach down into zero page and the stack makes
+// those bytes read-only: the CPU's stores and pushes there go to the cartridge,
+// and the RAM mirrors 0x2000 up keep what they held, as for any other ROM byte.
+TEST_F(CpuTest, StoresAndPushesOnReadOnlyLowPagesReachTheCartridge) {
+    const uint8_t rom[0x100] = {};
+    Memory::store(0x0080, 0x100, rom);  // 0x0080-0x017F
+    poke(0x2085, 0x11);
+    poke(0x21F0, 0x22);
+    load({0xA9, 0x55,          // LDA #$55
+          0x85, 0x85,          // STA $85
+          0xE6, 0x86,          // INC $86
+          0xA2, 0x70, 0x9A,    // LDX #$70; TXS
+          0x48,                // PHA: 0x0170, read-only
+          0xA2, 0xF0, 0x9A,    // LDX #$F0; TXS
+          0x48});              // PHA: 0x01F0, RAM, mirrored at 0x21F0
+    for (int i = 0; i < 9; ++i) execute_instruction();
+    EXPECT_EQ(peek(0x0085), 0);
+    EXPECT_EQ(peek(0x2085), 0x11);
+    EXPECT_EQ(peek(0x0086), 0);
+    EXPECT_EQ(peek(0x0170), 0);
+    EXPECT_EQ(peek(0x01F0), 0x55);
+    EXPECT_EQ(peek(0x21F0), 0x55);
+    EXPECT_EQ(Cpu6502::s, 0xEF);
+}
