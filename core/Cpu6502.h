@@ -2,6 +2,8 @@
 // The console's NMOS 6502, one whole instruction at a time.
 #include <cstdint>
 
+#include "core/Memory.h"
+
 namespace Cpu6502 {
 
 // Registers; zero at program start. From reset on, P holds bit 5 set and B
@@ -63,9 +65,81 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits);
 constexpr bool may_wait_on(uint8_t op) {
     return op == 0x24 || op == 0xA5 || op == 0x2C || op == 0xAD || op == 0x10 || op == 0x30;
 }
+constexpr bool is_poll_load(uint8_t op) { return op == 0x24 || op == 0xA5 || op == 0x2C || op == 0xAD; }
+
 // With PC on a polling loop (its load, or its branch back) that goes on to the
 // limit, runs it there and returns the clock; otherwise changes nothing.
-uint32_t wait(uint32_t clock, uint32_t limit);
+// A load of MSTAT, or of TIMINT while its flag is clear, followed by a branch
+// back to it while the bit is unchanged. Neither changes before the limit: MSTAT
+// only at a line's start, the flag only at the timer's next event, where a run
+// ends. So every pass to the limit reads the same value, and the passes are
+// counted instead of run; the last one is cut where the limit falls, as
+// instruction by instruction.
+inline uint32_t wait(uint32_t clock, uint32_t limit) {
+    if (clock >= limit) return clock;
+    const uint8_t* ram = Memory::ram_array;
+    uint16_t start = pc;
+    bool at_branch = false;
+    if (!is_poll_load(ram[start])) {
+        // On the branch, after a load: the loop's start is where it goes.
+        if (ram[pc] != 0x10 && ram[pc] != 0x30) return clock;
+        start = uint16_t(pc + 2 + int8_t(ram[uint16_t(pc + 1)]));
+        if (!is_poll_load(ram[start])) return clock;
+        at_branch = true;
+    }
+    const uint8_t load = ram[start];
+    const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
+    const uint32_t reg = absolute ? uint32_t(ram[uint16_t(start + 1)] | ram[uint16_t(start + 2)] << 8)
+                                  : ram[uint16_t(start + 1)];
+    const uint16_t branch = uint16_t(start + (absolute ? 3 : 2));
+    const uint8_t condition = ram[branch];
+    const uint16_t after = uint16_t(branch + 2);
+    // Code among the timer registers reads differently.
+    if ((start & 0xFF00) == 0x0200 || (condition != 0x10 && condition != 0x30) ||
+        uint16_t(after + int8_t(ram[uint16_t(branch + 1)])) != start || (at_branch && pc != branch))
+        return clock;
+    uint8_t m;
+    if (reg == 0x0028) m = ram[0x0028];
+    else if (condition == 0x10 && (reg == 0x0285 || reg == 0x0287)) m = ram[0x0285];
+    else return clock;
+    const bool stays = bool(m & FLAG_N) == (condition == 0x30);
+    if (!stays) return clock;  // it falls through at once
+    const uint32_t load_cycles = absolute ? 4 : 3;
+    const uint32_t branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
+    if (at_branch) {
+        // The branch goes back only if the flags from before say so.
+        if (bool(p & FLAG_N) != (condition == 0x30)) return clock;
+        clock += 4 * branch_cycles;
+        pc = start;
+        if (clock >= limit) {
+            opcode = condition;
+            cycles = branch_cycles;
+            return clock;
+        }
+    }
+    if (!(load & 0x80)) {  // BIT
+        p = uint8_t((p & ~(FLAG_N | FLAG_V | FLAG_Z)) | (m & (FLAG_N | FLAG_V)) | ((a & m) ? 0 : FLAG_Z));
+    } else {
+        a = m;
+        p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | (m & FLAG_N) | (m ? 0 : FLAG_Z));
+    }
+    address = uint16_t(reg);
+    const uint32_t pass = 4 * (load_cycles + branch_cycles);
+    clock += (limit - clock - 1) / pass * pass;
+    clock += 4 * load_cycles;
+    if (clock >= limit) {
+        pc = branch;
+        opcode = load;
+        cycles = load_cycles;
+        return clock;
+    }
+    clock += 4 * branch_cycles;
+    pc = start;
+    opcode = condition;
+    cycles = branch_cycles;
+    return clock;
+}
+
 uint32_t nmi();                  // returns 7
 uint32_t irq();                  // returns 7
 
