@@ -468,6 +468,7 @@ bool save_thumbnail_png(SDL_Surface* thumbnail, const char* path) {
     width &= ~1;
     if (width <= 0 || height <= 0) return false;
 
+    Maria::update_frame_buffer();
     for (int i = 0; i < height; ++i) {
         const uint8_t* src =
             Maria::frame_buffer + (placement.first_row + uint32_t(i)) * Maria::FRAME_WIDTH + visible.left;

@@ -53,12 +53,11 @@ uint64_t wait_until(uint64_t deadline) {
     return now;
 }
 
-// Which version of each FrameBuffer row the screen shows, so a row that has not
-// changed since the last presented frame is not copied again. Anything that draws
-// over the picture (menus, the on-screen keyboard, clearing) makes every row stale.
-uint32_t shown_versions[Maria::FRAME_HEIGHT];
+// MARIA writes each row it changes straight into the screen. Anything that draws
+// over the picture (menus, the on-screen keyboard, clearing) has every row written
+// again before the next frame is shown.
 bool shown_valid;
-int stale_top_rows;  // rows the clock/fps line covered, converted again whatever they hold
+int stale_top_rows;  // rows the clock/fps line covered, written again whatever they hold
 
 int picture_top = 8;  // screen row of the first line shown: the fps line's overlap
 
@@ -71,19 +70,16 @@ void convert_picture() {
     // Never write outside the screen, whatever the region asks for.
     if (width > SCREEN_WIDTH) width = SCREEN_WIDTH;
     width &= ~3;
-    uint8_t* pixels = static_cast<uint8_t*>(screen_surface->pixels);
-    const int pitch = screen_surface->pitch;
-    // MARIA writes each row in screen colours as well (build_screen_palette asks it to),
-    // so showing a changed row is a copy.
-    for (int i = 0; i < height; ++i) {
-        const uint32_t row = placement.first_row + uint32_t(i);
-        const uint32_t version = Maria::row_versions[row];
-        if (shown_valid && i >= stale_top_rows && shown_versions[i] == version) continue;
-        shown_versions[i] = version;
-        std::memcpy(pixels + (picture_top + i) * pitch, Maria::host_frame + row * Maria::FRAME_WIDTH + visible.left,
-                    size_t(width) * 2);
-    }
-    // A double-buffered screen shows the other buffer next time: convert everything.
+    Maria::HostTarget target;
+    target.pitch = uint32_t(screen_surface->pitch / 2);
+    target.pixels = static_cast<uint16_t*>(screen_surface->pixels) + picture_top * target.pitch;
+    target.first_row = placement.first_row;
+    target.rows = uint32_t(height);
+    target.left = visible.left;
+    target.width = uint32_t(width);
+    if (!Maria::same_host_target(target)) Maria::set_host_target(&target);
+    Maria::repaint_host(0, shown_valid ? uint32_t(stale_top_rows) : target.rows);
+    // A double-buffered screen shows the other buffer next time: write everything.
     shown_valid = !(screen_surface->flags & SDL_DOUBLEBUF);
     stale_top_rows = 0;
 }
@@ -142,6 +138,7 @@ void build_screen_palette() {
         screen_palette[i] = uint16_t(SDL_MapRGB(screen_surface->format, rgb[0], rgb[1], rgb[2]));
     }
     Maria::set_host_palette(screen_palette);
+    Maria::keep_frame_buffer(false);  // built when a thumbnail needs it
 }
 
 void present_frame() {

@@ -9,8 +9,6 @@ namespace Maria {
 
 alignas(4) uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];
 alignas(4) uint8_t line_ram[LINE_RAM_SIZE];
-alignas(4) uint16_t host_frame[FRAME_WIDTH * FRAME_HEIGHT];
-uint32_t row_versions[FRAME_HEIGHT];
 
 uint16_t scanline = 1;
 uint32_t dma_cycles;
@@ -118,20 +116,38 @@ inline const uint32_t* pen(uint8_t palette) {
 template <bool FOUR>
 constexpr const uint32_t* KEEP = FOUR ? LANES.four_keep : LANES.two_keep;
 
-// One byte wholly on the line. The line buffer is read and written through
-// memcpy, which stays correct for any alignment on hosts without unaligned loads.
-// Such a store may alias anything, so whatever the loops need lives in locals and
-// parameters, never behind a pointer or a reference. A transparent byte merges as
-// a no-op: cheaper than a branch on every byte.
+// Unaligned, aliasing-safe views of line-buffer lanes: the compiler loads and
+// stores them in place (lwl/lwr and swl/swr where there are no unaligned loads)
+// instead of going through a temporary on the stack.
+struct __attribute__((packed, may_alias)) Lanes4 {
+    uint32_t v;
+};
+struct __attribute__((packed, may_alias)) Lanes2 {
+    uint16_t v;
+};
+
+// Aligned words of the line buffer, row sources and pictures.
+typedef uint32_t __attribute__((may_alias)) Word;
+typedef uint16_t __attribute__((may_alias)) Half;
+
+// One byte wholly on the line. A store through the lane views may alias anything,
+// so whatever the loops need lives in locals and parameters, never behind a pointer
+// or a reference. A transparent byte merges as a no-op: cheaper than a branch on
+// every byte.
 template <bool FOUR, bool KANGAROO>
 inline void put(uint8_t* at, uint8_t b, const uint32_t* pixels) {
     uint32_t word = pixels[b];
-    if (!KANGAROO) {
-        uint32_t old = 0;
-        std::memcpy(&old, at, COUNT<FOUR>);
-        word |= old & KEEP<FOUR>[b];
+    if (FOUR) {
+        Lanes4* lanes = reinterpret_cast<Lanes4*>(at);
+        if (!KANGAROO) word |= lanes->v & KEEP<FOUR>[b];
+        lanes->v = word;
+    } else {
+        // The two lanes are the word's first two bytes in memory.
+        constexpr int SHIFT = LITTLE_ENDIAN_HOST ? 0 : 16;
+        Lanes2* lanes = reinterpret_cast<Lanes2*>(at);
+        if (!KANGAROO) word |= (uint32_t(lanes->v) << SHIFT) & KEEP<FOUR>[b];
+        lanes->v = uint16_t(word >> SHIFT);
     }
-    std::memcpy(at, &word, COUNT<FOUR>);
 }
 
 // One byte across the right edge or round from 255 to 0, pixel by pixel.
@@ -315,6 +331,16 @@ inline uint32_t fit_holey_chars(const uint8_t* ram, uint32_t& cycles, uint16_t l
     return j;
 }
 
+// The positions of line_ram the last build may have written: outside them it is 0.
+// Clearing the line and comparing it with a row's source stay within them.
+uint32_t span_lo = 0, span_hi = LINE_RAM_SIZE;
+
+inline void clear_line() {
+    for (uint32_t i = span_lo & ~3u; i < span_hi; i += 4) *reinterpret_cast<Word*>(line_ram + i) = 0;
+    span_lo = LINE_RAM_SIZE;
+    span_hi = 0;
+}
+
 // Walks the current display list into line_ram, adding its clocks to dma_cycles.
 // The walk stops where its clocks reach the cut-off, before a header or a fetch:
 // the line has no time left. Everything the loop needs lives in locals: a store
@@ -322,7 +348,8 @@ inline uint32_t fit_holey_chars(const uint8_t* ram, uint32_t& cycles, uint16_t l
 // again after every one. The walk state is left as the last header left it.
 template <bool KANGAROO>
 inline void build_line(const uint8_t* ram, uint8_t ctrl) {
-    std::memset(line_ram, 0, sizeof line_ram);
+    clear_line();
+    uint32_t lo = LINE_RAM_SIZE, hi = 0;  // the span drawn
     const bool wide = (ctrl & CTRL_WIDE_CHARS) != 0;
     const uint8_t offset = uint8_t(zone_offset);
     const uint8_t char_page = uint8_t(ram[CHARBASE] + offset);
@@ -371,6 +398,13 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
             gfx = uint16_t(gfx + (offset << 8));
             n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
             const uint32_t end = pos + (n << (four ? 2 : 1));
+            if (end <= LINE_RAM_SIZE) {
+                lo = pos < lo ? pos : lo;
+                hi = end > hi ? end : hi;
+            } else if (pos < LINE_RAM_SIZE || end > 256) {
+                lo = 0;
+                hi = LINE_RAM_SIZE;
+            }
             if (holes == 0 && end <= LINE_RAM_SIZE && gfx + n <= 0x10000) {
                 if (four) draw_plain<true, KANGAROO>(ram + gfx, line_ram + pos, n, pen<true>(palette));
                 else draw_plain<false, KANGAROO>(ram + gfx, line_ram + pos, n, pen<false>(palette));
@@ -384,10 +418,20 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
         } else {
             const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
             n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
+            const uint32_t end = pos + (n << ((four ? 2 : 1) + (wide ? 1 : 0)));
+            if (end <= LINE_RAM_SIZE) {
+                lo = pos < lo ? pos : lo;
+                hi = end > hi ? end : hi;
+            } else if (pos < LINE_RAM_SIZE || end > 256) {
+                lo = 0;
+                hi = LINE_RAM_SIZE;
+            }
             draw_indirect<KANGAROO>(ram, four, wide, gfx, pos, n, char_page, palette, holes);
         }
         if (n < whole) break;  // cut short
     }
+    span_lo = lo;
+    span_hi = hi;
     dl_pointer = h;
     dma_cycles = cycles;
     write_mode = mode;
@@ -407,100 +451,199 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
     }
 }
 
-inline uint8_t colour(const uint8_t* ram, uint8_t c) {
-    return (c & 3) ? ram[BACKGRND + c] : ram[BACKGRND];
-}
+// A colour set: the 32 colour registers (from BACKGRND) and CTRL's read mode and
+// colour kill, with the pixel pairs they turn each 5-bit line-buffer value into,
+// in FrameBuffer bytes and in host colours. The few sets a frame switches between
+// are kept, so a colour change made every frame on the same lines does not make
+// the rows below it look changed: an id names one content for good.
+struct Colours {
+    alignas(4) uint8_t registers[32];
+    int mode = -1;    // -1: unused
+    uint32_t id = 0;  // 0 names no set
+    uint16_t pairs[32];
+    uint32_t host_pairs[32];
+};
 
-// Line buffer to one FrameBuffer row. Every line-buffer value is 5 bits, so a
-// 32-entry table of pixel pairs per line turns the conversion into lookups. The
-// table is rebuilt only when the colour registers or the read mode changed since
-// the line before, which on most lines they have not.
-uint16_t pairs[32];
-uint8_t pairs_registers[32];
-int pairs_read_mode = -1;
+constexpr uint32_t COLOUR_SETS = 8;
+Colours colour_sets[COLOUR_SETS];
+Colours* colours = &colour_sets[0];  // the set of the line being output
+uint32_t replaced_next;
+uint32_t last_id;
 
-// The same pairs in host colours, when a front end asked for them.
 uint16_t host_palette[256];
 bool host_on;
-uint32_t host_pairs[32];
+HostTarget host;
+bool host_aligned;  // the target takes 32-bit stores of pixel pairs
+bool keep_frame = true;
 
-// What each row was last made from. A row whose line buffer, colour registers and
-// read mode are what they were when it was last written is left alone: it would
-// come out the same. Anything else that changes FrameBuffer forgets these.
+// What each row was last made of. A row whose line buffer and colour set are what
+// they were when it was last written is left alone: it would come out the same.
 struct RowSource {
-    uint8_t line[LINE_RAM_SIZE];
-    uint8_t registers[32];
-    int read_mode = -1;
+    alignas(4) uint8_t line[LINE_RAM_SIZE];  // 0 outside lo .. hi - 1
+    alignas(4) uint8_t registers[32];
+    uint8_t mode;
+    uint8_t lo, hi;
+    bool frame_stale;   // FrameBuffer's row is older than the source
+    bool host_current;  // the host target's row shows the source
+    uint32_t id;        // the colour set; 0: FrameBuffer's bytes are the row
 };
 RowSource row_sources[FRAME_HEIGHT];
 
-void forget_rows() {
-    for (RowSource& s : row_sources) s.read_mode = -1;
-    for (uint32_t& v : row_versions) ++v;
+inline bool same_registers(const uint8_t* a, const uint8_t* b) {
+    const Word* x = reinterpret_cast<const Word*>(a);
+    const Word* y = reinterpret_cast<const Word*>(b);
+    uint32_t d = 0;
+    for (uint32_t i = 0; i < 8; ++i) d |= x[i] ^ y[i];
+    return d == 0;
 }
+
+inline uint8_t colour(const uint8_t* registers, uint8_t c) { return (c & 3) ? registers[c] : registers[0]; }
 
 // `mode` is CTRL's read mode and its colour kill (bit 7), which leaves only the
 // luminance of each colour: the grey of hue 0.
-inline void build_pairs(const uint8_t* ram, uint8_t mode) {
-    const uint8_t kill = (mode & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
+void build_pairs(Colours& set) {
+    const uint8_t* r = set.registers;
+    const uint8_t kill = (set.mode & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
     for (uint8_t v = 0; v < 32; ++v) {
         uint8_t left, right;
-        switch (mode & CTRL_READ_MODE) {
+        switch (set.mode & CTRL_READ_MODE) {
             case 2:
                 // Each pixel of the pair takes one of bits 1-0 as its colour's bit 1 and
                 // one of bits 3-2 as its bit 0: 320B's two 2-bit pixels, or 320D's
                 // pixel bits beside the palette's bits 1 and 0.
-                left = colour(ram, uint8_t((v & 0x10) | (v & 0x02) | ((v >> 3) & 1)));
-                right = colour(ram, uint8_t((v & 0x10) | ((v & 1) << 1) | ((v >> 2) & 1)));
+                left = colour(r, uint8_t((v & 0x10) | (v & 0x02) | ((v >> 3) & 1)));
+                right = colour(r, uint8_t((v & 0x10) | ((v & 1) << 1) | ((v >> 2) & 1)));
                 break;
             case 3:
-                left = colour(ram, uint8_t((v & 0x1C) | (v & 0x02)));
-                right = colour(ram, uint8_t((v & 0x1C) | ((v & 1) << 1)));
+                left = colour(r, uint8_t((v & 0x1C) | (v & 0x02)));
+                right = colour(r, uint8_t((v & 0x1C) | ((v & 1) << 1)));
                 break;
             default:
-                left = right = colour(ram, v);
+                left = right = colour(r, v);
                 break;
         }
         left &= kill;
         right &= kill;
-        pairs[v] = LITTLE_ENDIAN_HOST ? uint16_t(left | (right << 8)) : uint16_t((left << 8) | right);
-        const uint32_t l = host_palette[left], r = host_palette[right];
-        host_pairs[v] = LITTLE_ENDIAN_HOST ? l | (r << 16) : (l << 16) | r;
+        set.pairs[v] = LITTLE_ENDIAN_HOST ? uint16_t(left | (right << 8)) : uint16_t((left << 8) | right);
+        const uint32_t l = host_palette[left], h = host_palette[right];
+        set.host_pairs[v] = LITTLE_ENDIAN_HOST ? l | (h << 16) : (l << 16) | h;
     }
 }
 
-// One FrameBuffer row from the line buffer, and its host colours when they are on.
-template <bool HOST>
-__attribute__((noinline)) void write_row(uint32_t row) {
-    uint8_t* out = frame_buffer + row * FRAME_WIDTH;
-    uint16_t* host = host_frame + row * FRAME_WIDTH;
-    // Line-buffer values are 5 bits by construction, so they index the tables as they are.
-    for (uint32_t i = 0; i < LINE_RAM_SIZE; i += 8, out += 16, host += 16) {
-        for (uint32_t k = 0; k < 8; ++k) {  // unrolled: the loop's own count is a third of the work
-            const uint8_t v = line_ram[i + k];
-            std::memcpy(out + 2 * k, &pairs[v], 2);
-            if (HOST) std::memcpy(host + 2 * k, &host_pairs[v], 4);
-        }
+// The kept set with these registers and mode, or a new one in place of the oldest.
+__attribute__((noinline)) Colours* select_colours(const uint8_t* registers, uint8_t mode) {
+    for (Colours& set : colour_sets)
+        if (set.mode == mode && same_registers(set.registers, registers)) return &set;
+    Colours& set = colour_sets[replaced_next];
+    replaced_next = (replaced_next + 1) % COLOUR_SETS;
+    std::memcpy(set.registers, registers, sizeof set.registers);
+    set.mode = mode;
+    set.id = ++last_id;
+    build_pairs(set);
+    return &set;
+}
+
+// The colours a row was made in: a kept set when it is still there, else built
+// into `scratch` from the row's own copy of the registers.
+const Colours& colours_of(const RowSource& s, Colours& scratch) {
+    for (const Colours& set : colour_sets)
+        if (set.id == s.id) return set;
+    if (scratch.id != s.id) {
+        std::memcpy(scratch.registers, s.registers, sizeof scratch.registers);
+        scratch.mode = s.mode;
+        scratch.id = s.id;
+        build_pairs(scratch);
     }
+    return scratch;
+}
+
+// Line-buffer positions from .. to - 1 of a row, as FrameBuffer bytes. Values are
+// 5 bits by construction, so they index the tables as they are.
+void write_frame_row(const uint8_t* line, uint32_t row, uint32_t from, uint32_t to, const uint16_t* pairs) {
+    Half* out = reinterpret_cast<Half*>(frame_buffer + row * FRAME_WIDTH);
+    for (uint32_t i = from; i < to; ++i) out[i] = pairs[line[i]];
+}
+
+// The same in host colours, into the target's row; from and to are clipped to the
+// columns it shows.
+template <bool ALIGNED>
+void write_host_pairs(const uint8_t* line, uint16_t* pixels, uint32_t from, uint32_t to, const uint32_t* pairs) {
+    if (ALIGNED) {
+        Word* out = reinterpret_cast<Word*>(pixels);
+        uint32_t i = from;
+        for (; i + 4 <= to; i += 4) {  // four at a time: the loop's own count is a third of the work
+            out[i] = pairs[line[i]];
+            out[i + 1] = pairs[line[i + 1]];
+            out[i + 2] = pairs[line[i + 2]];
+            out[i + 3] = pairs[line[i + 3]];
+        }
+        for (; i < to; ++i) out[i] = pairs[line[i]];
+    } else {
+        for (uint32_t i = from; i < to; ++i) reinterpret_cast<Lanes4*>(pixels + 2 * i)->v = pairs[line[i]];
+    }
+}
+
+void write_host_row(const uint8_t* line, uint32_t row, uint32_t from, uint32_t to, const uint32_t* pairs) {
+    const uint32_t first = host.left / 2;
+    const uint32_t last = host.left + host.width < FRAME_WIDTH ? (host.left + host.width) / 2 : LINE_RAM_SIZE;
+    if (from < first) from = first;
+    if (to > last) to = last;
+    if (from >= to) return;
+    // Position i lands at the target's column 2i - left.
+    uint16_t* pixels = host.pixels + (row - host.first_row) * host.pitch - host.left;
+    if (host_aligned) write_host_pairs<true>(line, pixels, from, to, pairs);
+    else write_host_pairs<false>(line, pixels, from, to, pairs);
+}
+
+inline bool in_host(uint32_t row) { return host_on && row - host.first_row < host.rows; }
+
+// Compares words from .. to - 1 of two line buffers.
+inline bool same_line(const uint8_t* a, const uint8_t* b, uint32_t from, uint32_t to) {
+    for (uint32_t i = from; i < to; i += 4)
+        if (*reinterpret_cast<const Word*>(a + i) != *reinterpret_cast<const Word*>(b + i)) return false;
+    return true;
 }
 
 // `mode`: read mode and colour kill, as for build_pairs.
 inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
-    if (mode != pairs_read_mode || std::memcmp(pairs_registers, ram + BACKGRND, 32) != 0) {
-        pairs_read_mode = mode;
-        std::memcpy(pairs_registers, ram + BACKGRND, 32);
-        build_pairs(ram, mode);
+    if (colours->mode != mode || !same_registers(colours->registers, ram + BACKGRND))
+        colours = select_colours(ram + BACKGRND, mode);
+    RowSource& s = row_sources[row];
+    const bool same_colours = s.id == colours->id;
+    // Both lines are 0 outside their spans, so they can differ only within the two
+    // together (in whole words).
+    uint32_t from = 0, to = LINE_RAM_SIZE;
+    if (s.id != 0) {
+        from = (span_lo < s.lo ? span_lo : s.lo) & ~3u;
+        to = span_hi > s.hi ? span_hi : s.hi;
+        to = (to + 3) & ~3u;
+        if (same_colours && same_line(s.line, line_ram, from, to)) return;
     }
-    RowSource& source = row_sources[row];
-    if (source.read_mode == mode && std::memcmp(source.line, line_ram, LINE_RAM_SIZE) == 0 &&
-        std::memcmp(source.registers, pairs_registers, 32) == 0)
-        return;
-    source.read_mode = mode;
-    std::memcpy(source.line, line_ram, LINE_RAM_SIZE);
-    std::memcpy(source.registers, pairs_registers, 32);
-    ++row_versions[row];
-    if (host_on) write_row<true>(row);
-    else write_row<false>(row);
+    for (uint32_t i = from; i < to; i += 4)
+        *reinterpret_cast<Word*>(s.line + i) = *reinterpret_cast<const Word*>(line_ram + i);
+    s.lo = uint8_t(span_lo);
+    s.hi = uint8_t(span_hi);
+    // With the same colours only what the lines differ in needs writing, where
+    // the picture's row showed the source.
+    if (!same_colours) {
+        std::memcpy(s.registers, colours->registers, sizeof s.registers);
+        s.mode = mode;
+        s.id = colours->id;
+    }
+    if (keep_frame) {
+        if (same_colours && !s.frame_stale) write_frame_row(line_ram, row, from, to, colours->pairs);
+        else write_frame_row(line_ram, row, 0, LINE_RAM_SIZE, colours->pairs);
+        s.frame_stale = false;
+    } else {
+        s.frame_stale = true;
+    }
+    if (in_host(row)) {
+        if (same_colours && s.host_current) write_host_row(line_ram, row, from, to, colours->host_pairs);
+        else write_host_row(line_ram, row, 0, LINE_RAM_SIZE, colours->host_pairs);
+        s.host_current = true;
+    } else {
+        s.host_current = false;
+    }
 }
 
 inline uint8_t load_entry(const uint8_t* ram) {
@@ -538,7 +681,7 @@ uint32_t render_scanline() {
     else if ((ctrl & CTRL_DMA_MASK) == CTRL_DMA_MASK) dma_on = false;
     if (!dma_on) {
         // Nothing built: the line shows the background. The walk waits where it is.
-        std::memset(line_ram, 0, sizeof line_ram);
+        clear_line();
         return 0;
     }
 
@@ -567,21 +710,72 @@ uint32_t render_scanline() {
     return dma_cycles;
 }
 
-void set_host_palette(const uint16_t* colours) {
-    host_on = colours != nullptr;
+void set_host_palette(const uint16_t* palette) {
+    std::memcpy(host_palette, palette, sizeof host_palette);
+    for (Colours& set : colour_sets)
+        if (set.mode >= 0) build_pairs(set);
+    for (RowSource& s : row_sources) s.host_current = false;
+}
+
+void set_host_target(const HostTarget* target) {
+    host_on = target != nullptr;
+    if (host_on) {
+        host = *target;
+        host.left &= ~1u;
+        host.width &= ~1u;
+        host_aligned = (reinterpret_cast<uintptr_t>(host.pixels) & 3) == 0 && (host.pitch & 1) == 0;
+    }
+    for (RowSource& s : row_sources) s.host_current = false;
+}
+
+bool same_host_target(const HostTarget& t) {
+    return host_on && t.pixels == host.pixels && t.pitch == host.pitch && t.first_row == host.first_row &&
+           t.rows == host.rows && t.left == host.left && t.width == host.width;
+}
+
+void repaint_host(uint32_t first, uint32_t count) {
     if (!host_on) return;
-    std::memcpy(host_palette, colours, sizeof host_palette);
-    pairs_read_mode = -1;  // the host pairs are rebuilt on the next line
-    frame_buffer_changed();
+    Colours scratch;
+    for (uint32_t r = 0; r < host.rows; ++r) {
+        const uint32_t row = host.first_row + r;
+        if (row >= FRAME_HEIGHT) break;
+        RowSource& s = row_sources[row];
+        if (s.host_current && (r < first || r - first >= count)) continue;
+        if (s.id != 0) {
+            write_host_row(s.line, row, 0, LINE_RAM_SIZE, colours_of(s, scratch).host_pairs);
+        } else {
+            const uint8_t* bytes = frame_buffer + row * FRAME_WIDTH + host.left;
+            uint16_t* pixels = host.pixels + r * host.pitch;
+            const uint32_t width = host.left + host.width <= FRAME_WIDTH ? host.width : FRAME_WIDTH - host.left;
+            for (uint32_t x = 0; x < width; ++x) pixels[x] = host_palette[bytes[x]];
+        }
+        s.host_current = true;
+    }
+}
+
+void keep_frame_buffer(bool on) {
+    if (on && !keep_frame) update_frame_buffer();
+    keep_frame = on;
+}
+
+void update_frame_buffer() {
+    Colours scratch;
+    for (uint32_t row = 0; row < FRAME_HEIGHT; ++row) {
+        RowSource& s = row_sources[row];
+        if (!s.frame_stale) continue;
+        write_frame_row(s.line, row, 0, LINE_RAM_SIZE, colours_of(s, scratch).pairs);
+        s.frame_stale = false;
+    }
 }
 
 void frame_buffer_changed() {
-    forget_rows();
-    if (host_on)
-        for (uint32_t i = 0; i < FRAME_WIDTH * FRAME_HEIGHT; ++i) host_frame[i] = host_palette[frame_buffer[i]];
+    // Every row is FrameBuffer's bytes now, to be shown as they are.
+    for (RowSource& s : row_sources) {
+        s.id = 0;
+        s.frame_stale = false;
+        s.host_current = false;
+    }
 }
-
-bool host_colours_on() { return host_on; }
 
 void reset() {
     scanline = 0;
@@ -592,9 +786,9 @@ void reset() {
 
 void clear() {
     std::memset(frame_buffer, 0, sizeof frame_buffer);
-    if (host_on)
-        for (uint16_t& pixel : host_frame) pixel = host_palette[0];
-    forget_rows();
+    frame_buffer_changed();
+    span_lo = 0;  // whatever line_ram holds is cleared whole next time
+    span_hi = LINE_RAM_SIZE;
 }
 
 }  // namespace Maria

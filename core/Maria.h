@@ -9,23 +9,36 @@ constexpr uint32_t FRAME_HEIGHT = 292;  // a row for each DMA line of the longer
 constexpr uint32_t LINE_RAM_SIZE = 160;
 
 alignas(4) extern uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];  // FrameBuffer
-alignas(4) extern uint8_t line_ram[LINE_RAM_SIZE];
+alignas(4) extern uint8_t line_ram[LINE_RAM_SIZE];  // written from outside, clear() must follow
 
 // FrameBuffer belongs to MARIA: a row is rewritten only when what it is made of
-// changed, so code that writes FrameBuffer itself says so with frame_buffer_changed().
+// changed, so code that writes FrameBuffer itself says so with frame_buffer_changed()
+// (after update_frame_buffer() when it changes only part of a picture MARIA made).
 void frame_buffer_changed();
 
-// Host colours: a front end that shows the picture as 16-bit pixels can have each
-// row written in those colours too as it is output, one lookup per pixel pair,
-// instead of converting the whole FrameBuffer again. host_frame is laid out like
-// FrameBuffer and always holds colours[FrameBuffer byte] while it is on.
-alignas(4) extern uint16_t host_frame[FRAME_WIDTH * FRAME_HEIGHT];
-void set_host_palette(const uint16_t* colours);  // 256 entries, copied; nullptr turns it off
-bool host_colours_on();
+// MARIA writes each output row into FrameBuffer while keep_frame_buffer is on (the
+// default). A front end that shows host colours turns it off and has FrameBuffer
+// brought up to date only when it needs the bytes (thumbnails, PNGs, digests).
+void keep_frame_buffer(bool on);
+void update_frame_buffer();
 
-// Counts the writes of each FrameBuffer row (and of host_frame's): a row whose count
-// is what it was has not changed since.
-extern uint32_t row_versions[FRAME_HEIGHT];
+// Host colours: each changed row is written as 16-bit pixels straight into a front
+// end's screen as it is output, one lookup per pixel pair.
+struct HostTarget {
+    uint16_t* pixels;    // where FrameBuffer row first_row, column left lands
+    uint32_t pitch;      // pixels from one screen row to the next
+    uint32_t first_row;  // the FrameBuffer rows shown: first_row .. first_row + rows - 1
+    uint32_t rows;
+    uint32_t left;   // the columns shown: left .. left + width - 1, both even
+    uint32_t width;
+};
+void set_host_palette(const uint16_t* colours);  // 256 entries, copied
+void set_host_target(const HostTarget* target);  // nullptr turns it off
+bool same_host_target(const HostTarget& target);
+// Writes the target's rows first .. first + count - 1 (counted from first_row) again,
+// and every row MARIA has not written there since it last changed or was set: the
+// front end calls it after drawing over the picture and before showing a frame.
+void repaint_host(uint32_t first, uint32_t count);
 
 // Walk state.
 extern uint16_t scanline;
@@ -47,6 +60,6 @@ extern bool nmi_pending;  // a display-list interrupt waits for the CPU to take 
 constexpr uint32_t DMA_CUTOFF = 454 - 28;
 uint32_t render_scanline();
 void reset();  // scanline = 0, DMA off, FrameBuffer cleared
-void clear();  // FrameBuffer cleared
+void clear();  // FrameBuffer cleared, line_ram cleared before its next use
 
 }  // namespace Maria

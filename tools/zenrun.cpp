@@ -209,6 +209,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> sound;
     if (!o.wav.empty()) sound.reserve(size_t(o.frames) * Region::tia_samples_per_frame * 2);
 
+    // FrameBuffer is made once at the end, from what each row was last made of.
+    Maria::keep_frame_buffer(false);
     ConsoleInput input{};
     auto start = std::chrono::steady_clock::now();
     for (long frame = 1; frame <= o.frames; ++frame) {
@@ -229,6 +231,7 @@ int main(int argc, char** argv) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    Maria::update_frame_buffer();
     std::printf("digest: %s\n", Cartridge::digest.c_str());
     std::printf("type: %u\n", Cartridge::type);
     std::printf("pokey: %u\n", Cartridge::pokey);

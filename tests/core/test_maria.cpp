@@ -808,35 +808,69 @@ TEST(MariaProgram, RegistersAreReadWhenALineIsBuiltOrShown) {
     }
 }
 
-// The host-colour copy is what a front end shows: it must match the FrameBuffer
-// through the palette after every frame, whatever the programs draw.
-TEST(MariaProgram, HostColoursFollowTheFrameBuffer) {
+// A front end's screen, which MARIA writes each changed row into in host colours:
+// after every frame (and the repaint the front end does before showing it) it must
+// show FrameBuffer through the palette in the rows and columns it was given and
+// nowhere else, whether it takes whole-word stores or not. FrameBuffer itself is
+// made only on demand meanwhile, and must come out as MARIA would have written it.
+TEST(MariaProgram, HostTargetShowsTheFrameBufferThroughThePalette) {
     uint16_t palette[256], other[256];
     for (int i = 0; i < 256; ++i) {
         palette[i] = uint16_t(0x1000 + i * 97);
         other[i] = uint16_t(0xF000 - i * 13);
     }
-    auto check = [](const uint16_t* colours, const char* what) {
-        for (uint32_t i = 0; i < Maria::FRAME_WIDTH * Maria::FRAME_HEIGHT; ++i)
-            ASSERT_EQ(Maria::host_frame[i], colours[Maria::frame_buffer[i]]) << what << " pixel " << i;
-    };
-    Maria::set_host_palette(palette);
     const struct {
         const char* rom;
         uint8_t ctrl;
     } programs[] = {{"maria_direct.bin", 0x40}, {"maria_direct.bin", 0x43}, {"maria_direct.bin", 0x42},
                     {"maria_direct.bin", 0x44}, {"maria_chars.bin", 0x50}, {"maria_holey.bin", 0x40},
                     {"maria_dli.bin", 0x40},    {"maria_direct.bin", 0x41}};
-    for (const auto& p : programs) {
-        run_program(p.rom, p.ctrl);
-        check(palette, p.rom);
+    constexpr uint32_t FIRST = 12, ROWS = 200, LEFT = 6, WIDTH = 300, GUARD = 0xDEAD;
+    for (const bool aligned : {true, false}) {
+        SCOPED_TRACE(aligned ? "aligned" : "unaligned");
+        const uint32_t pitch = aligned ? 332 : 331;
+        std::vector<uint16_t> screen(pitch * (ROWS + 2) + 2, GUARD);
+        Maria::HostTarget target{screen.data() + pitch + (aligned ? 0 : 1), pitch, FIRST, ROWS, LEFT, WIDTH};
+        auto check = [&](const uint16_t* colours, const std::string& what) {
+            Maria::repaint_host(0, 0);
+            std::vector<uint16_t> want(screen.size(), GUARD);
+            for (uint32_t r = 0; r < ROWS; ++r)
+                for (uint32_t x = 0; x < WIDTH; ++x)
+                    want[size_t(target.pixels - screen.data()) + r * pitch + x] =
+                        colours[Maria::frame_buffer[(FIRST + r) * Maria::FRAME_WIDTH + LEFT + x]];
+            for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(screen[i], want[i]) << what << " at " << i;
+        };
+        Maria::set_host_palette(palette);
+        Maria::set_host_target(&target);
+        for (const auto& p : programs) {
+            const std::string what = std::string(p.rom) + " ctrl " + std::to_string(p.ctrl);
+            Maria::keep_frame_buffer(true);
+            run_program(p.rom, p.ctrl);
+            const std::vector<uint8_t> kept(Maria::frame_buffer, Maria::frame_buffer + sizeof Maria::frame_buffer);
+            check(palette, what);
+            // The same frames again without FrameBuffer, which is then made from the rows' sources.
+            Maria::keep_frame_buffer(false);
+            run_program(p.rom, p.ctrl);
+            Maria::frame_buffer[0] ^= 1;  // never made by MARIA: left as it is
+            Maria::update_frame_buffer();
+            Maria::frame_buffer[0] ^= 1;
+            EXPECT_TRUE(std::equal(kept.begin(), kept.end(), Maria::frame_buffer)) << what;
+            check(palette, what + " without FrameBuffer");
+            // Colours changed by the program itself reach the screen without a repaint.
+            Memory::ram_array[0x20] ^= 0x55;
+            Zenthorix::execute_frame(ConsoleInput{});
+            Maria::update_frame_buffer();
+            check(palette, what + " after BACKGRND changed");
+        }
+        Maria::set_host_palette(other);  // a new palette recolours what is there
+        check(other, "after the palette changed");
+        Maria::set_host_target(nullptr);
+        Memory::ram_array[0x20] ^= 0x0F;
+        std::vector<uint16_t> before = screen;
+        Zenthorix::execute_frame(ConsoleInput{});
+        EXPECT_EQ(screen, before) << "written with the target off";
     }
-    Maria::set_host_palette(other);  // a new palette recolours what is there
-    check(other, "after the palette changed");
-    run_program("maria_chars.bin", 0x40);
-    check(other, "maria_chars.bin");
-    Maria::set_host_palette(nullptr);
-    EXPECT_FALSE(Maria::host_colours_on());
+    Maria::keep_frame_buffer(true);
 }
 
 // Rows whose sources did not change are not written again, so writing the
