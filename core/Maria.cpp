@@ -453,9 +453,9 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
 
 // A colour set: the 32 colour registers (from BACKGRND) and CTRL's read mode and
 // colour kill, with the pixel pairs they turn each 5-bit line-buffer value into,
-// in FrameBuffer bytes and in host colours. The few sets a frame switches between
-// are kept, so a colour change made every frame on the same lines does not make
-// the rows below it look changed: an id names one content for good.
+// in FrameBuffer bytes and in host colours. The sets a frame switches between are
+// kept (in a table indexed by their contents), so a program changing colours on
+// the same lines every frame has them built once; an id names one content for good.
 struct Colours {
     alignas(4) uint8_t registers[32];
     int mode = -1;    // -1: unused
@@ -464,10 +464,10 @@ struct Colours {
     uint32_t host_pairs[32];
 };
 
-constexpr uint32_t COLOUR_SETS = 8;
+constexpr uint32_t COLOUR_SET_BITS = 6;
+constexpr uint32_t COLOUR_SETS = 1u << COLOUR_SET_BITS;
 Colours colour_sets[COLOUR_SETS];
 Colours* colours = &colour_sets[0];  // the set of the line being output
-uint32_t replaced_next;
 uint32_t last_id;
 
 uint16_t host_palette[256];
@@ -530,12 +530,13 @@ void build_pairs(Colours& set) {
     }
 }
 
-// The kept set with these registers and mode, or a new one in place of the oldest.
+// The kept set with these registers and mode, or a new one in its place.
 __attribute__((noinline)) Colours* select_colours(const uint8_t* registers, uint8_t mode) {
-    for (Colours& set : colour_sets)
-        if (set.mode == mode && same_registers(set.registers, registers)) return &set;
-    Colours& set = colour_sets[replaced_next];
-    replaced_next = (replaced_next + 1) % COLOUR_SETS;
+    const Word* w = reinterpret_cast<const Word*>(registers);
+    uint32_t hash = mode;
+    for (uint32_t i = 0; i < 8; ++i) hash = (hash ^ w[i]) * 0x01000193u;
+    Colours& set = colour_sets[(hash * 0x9E3779B1u) >> (32 - COLOUR_SET_BITS)];
+    if (set.mode == mode && same_registers(set.registers, registers)) return &set;
     std::memcpy(set.registers, registers, sizeof set.registers);
     set.mode = mode;
     set.id = ++last_id;
@@ -609,7 +610,11 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
     if (colours->mode != mode || !same_registers(colours->registers, ram + BACKGRND))
         colours = select_colours(ram + BACKGRND, mode);
     RowSource& s = row_sources[row];
-    const bool same_colours = s.id == colours->id;
+    bool same_colours = s.id == colours->id;
+    if (!same_colours && s.id != 0 && s.mode == mode && same_registers(s.registers, colours->registers)) {
+        s.id = colours->id;  // the same colours, in a set made again since
+        same_colours = true;
+    }
     // Both lines are 0 outside their spans, so they can differ only within the two
     // together (in whole words).
     uint32_t from = 0, to = LINE_RAM_SIZE;

@@ -277,6 +277,7 @@ public:
     Model model{};
     Coverage coverage;
     bool real_nmi = false;  // whether the real MARIA raised an NMI on the last line
+    bool frame_kept = true;  // FrameBuffer written line by line, so checked after each
 
     SideBySide() { model.coverage = &coverage; }
 
@@ -315,7 +316,7 @@ public:
             if (Maria::line_ram[i] != model.line_ram[i])
                 return "line_ram[" + std::to_string(i) + "]: real " + hex(Maria::line_ram[i]) + ", model " +
                        hex(model.line_ram[i]);
-        if (n > TOP && uint32_t(n - 1 - TOP) < HEIGHT) return frame_rows(n - 1 - TOP, n - TOP + 0u);
+        if (frame_kept && n > TOP && uint32_t(n - 1 - TOP) < HEIGHT) return frame_rows(n - 1 - TOP, n - TOP + 0u);
         return "";
     }
 
@@ -502,10 +503,10 @@ private:
 constexpr uint32_t SCENES = 140;
 constexpr int FRAMES_PER_SCENE = 3;
 
-TEST(MariaModel, GeneratedScenesMatchThePlainModel) {
-    Region::reset();
-    SideBySide run;
-    for (uint32_t seed = 1; seed <= SCENES; ++seed) {
+// Scenes first .. last through both, with `end_of_frame` saying what else must
+// hold after each frame ("" when it does).
+void run_scenes(SideBySide& run, uint32_t first, uint32_t last, const std::function<std::string()>& end_of_frame) {
+    for (uint32_t seed = first; seed <= last; ++seed) {
         Generator gen(seed);
         gen.build_scene();
         run.sync();
@@ -516,10 +517,17 @@ TEST(MariaModel, GeneratedScenesMatchThePlainModel) {
                 ASSERT_TRUE(diff.empty()) << "seed " << seed << " frame " << frame << " line " << n << ": " << diff;
                 gen.after_line(n, run.real_nmi);
             }
-            const std::string diff = run.frame_rows();
+            std::string diff = end_of_frame();
+            if (diff.empty()) diff = run.frame_rows();
             ASSERT_TRUE(diff.empty()) << "seed " << seed << " after frame " << frame << ": " << diff;
         }
     }
+}
+
+TEST(MariaModel, GeneratedScenesMatchThePlainModel) {
+    Region::reset();
+    SideBySide run;
+    run_scenes(run, 1, SCENES, [] { return std::string(); });
 
     // The scenes must have reached every combination, and reached it often.
     const Coverage& c = run.coverage;
@@ -544,6 +552,33 @@ TEST(MariaModel, GeneratedScenesMatchThePlainModel) {
     EXPECT_GE(c.dma_off, 5000u);
     std::printf("model: %u lines built, %u NMIs, %u bounded walks, %u lines with DMA off\n", c.lines, c.nmis,
                 c.bounded, c.dma_off);
+}
+
+// The scenes as a front end shows them: each row MARIA changes written in host
+// colours straight into a screen (only where it changed), FrameBuffer made from
+// the rows' sources at the end of each frame.
+TEST(MariaModel, GeneratedScenesOnAScreenMatchThePlainModel) {
+    Region::reset();
+    SideBySide run;
+    run.frame_kept = false;
+    uint16_t palette[256];
+    for (int i = 0; i < 256; ++i) palette[i] = uint16_t((i * 0x0101) ^ 0x5A3C);
+    std::vector<uint16_t> screen(WIDTH * HEIGHT, 0);
+    const Maria::HostTarget target{screen.data(), WIDTH, 0, HEIGHT, 0, WIDTH};
+    Maria::set_host_palette(palette);
+    Maria::set_host_target(&target);
+    Maria::keep_frame_buffer(false);
+    run_scenes(run, 1, SCENES / 2, [&] {
+        Maria::repaint_host(0, 0);  // the rows nothing wrote since the scene cleared them
+        Maria::update_frame_buffer();
+        for (uint32_t i = 0; i < WIDTH * HEIGHT; ++i)
+            if (screen[i] != palette[run.model.frame[i]])
+                return "screen row " + std::to_string(i / WIDTH) + " column " + std::to_string(i % WIDTH) + ": " +
+                       hex(screen[i]) + ", model " + hex(palette[run.model.frame[i]]);
+        return std::string();
+    });
+    Maria::set_host_target(nullptr);
+    Maria::keep_frame_buffer(true);
 }
 
 // Hand-made scenes for corners the generator does not reach: 16-bit address
