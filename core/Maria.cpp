@@ -165,7 +165,7 @@ inline void put_at_edge(uint32_t pos, uint8_t b, const uint32_t* pixels) {
 
 // A byte fetched from 0x8000 and up counts as transparent when its address has a
 // bit of the zone's holey DMA set (A11 for 8 lines, A12 for 16).
-inline uint8_t fetch(const uint8_t* ram, uint16_t gfx, uint16_t holes) {
+__attribute__((always_inline)) inline uint8_t fetch(const uint8_t* ram, uint16_t gfx, uint16_t holes) {
     return ((gfx & 0x8000) && (gfx & holes)) ? 0 : ram[gfx];
 }
 
@@ -336,19 +336,45 @@ inline uint32_t fit_holey_chars(const uint8_t* ram, uint32_t& cycles, uint16_t l
 uint32_t span_lo = 0, span_hi = LINE_RAM_SIZE;
 
 inline void clear_line() {
-    for (uint32_t i = span_lo & ~3u; i < span_hi; i += 4) *reinterpret_cast<Word*>(line_ram + i) = 0;
+    const uint32_t lo = span_lo & ~3u;
+    if (lo < span_hi) std::memset(line_ram + lo, 0, ((span_hi + 3) & ~3u) - lo);
     span_lo = LINE_RAM_SIZE;
     span_hi = 0;
 }
 
+// What each row's line was last built from: the walk's start, every header byte
+// and every byte fetched, in the order read. Each read follows from those before,
+// so a walk that reads the same bytes again builds the same line, and the row's
+// copy of it can stand in for building it (`valid`: the row's copy is that line).
+constexpr uint32_t LOG_SIZE = 512;
+constexpr uint32_t OBJECT_LOG = 5 + 32 * 3;  // one header with its fetches at most
+struct LineLog {
+    uint8_t bytes[LOG_SIZE];
+    uint16_t length;
+    bool valid;
+    bool pending;  // the last build recorded a log: valid once the row holds its line
+    bool missed;   // the last comparison found the line changed
+};
+LineLog line_logs[FRAME_HEIGHT];
+uint32_t frames_built;  // paces the checks of rows that keep changing
+bool built_clean;       // the last line built is its row's copy, not line_ram
+uint32_t built_row;
+
 // Walks the current display list into line_ram, adding its clocks to dma_cycles.
+// COMPARE draws nothing: it answers whether the walk reads what the row's log
+// holds, and only then leaves the walk state as drawing would. RECORD draws
+// nothing and leaves the walk state alone: it writes what the walk reads into the
+// log, for a DRAW to follow.
+enum class Pass { DRAW, COMPARE, RECORD };
+
 // The walk stops where its clocks reach the cut-off, before a header or a fetch:
 // the line has no time left. Everything the loop needs lives in locals: a store
 // into the line buffer may alias any byte, so values kept in memory would be read
 // again after every one. The walk state is left as the last header left it.
-template <bool KANGAROO>
-inline void build_line(const uint8_t* ram, uint8_t ctrl) {
-    clear_line();
+template <bool KANGAROO, Pass PASS>
+inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
+    constexpr bool CHECK = PASS != Pass::DRAW;
+    if (!CHECK) clear_line();
     uint32_t lo = LINE_RAM_SIZE, hi = 0;  // the span drawn
     const bool wide = (ctrl & CTRL_WIDE_CHARS) != 0;
     const uint8_t offset = uint8_t(zone_offset);
@@ -357,6 +383,25 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
     uint8_t mode = write_mode;
     uint32_t cycles = dma_cycles;
     uint16_t h = dl_pointer;
+    uint8_t* const logged = log.bytes;
+    uint32_t k = 0;
+    // NOTE(v): the next byte read is v. A comparison ends at the first difference.
+#define NOTE(v)                                              \
+    do {                                                     \
+        const uint8_t noted = (v);                           \
+        if (PASS == Pass::RECORD) logged[k] = noted;         \
+        else if (logged[k] != noted) return false;           \
+        ++k;                                                 \
+    } while (0)
+    if (CHECK) {
+        NOTE(uint8_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)));
+        NOTE(offset);
+        NOTE(uint8_t(holes >> 8));
+        NOTE(char_page);
+        NOTE(mode);
+        NOTE(uint8_t(h));
+        NOTE(uint8_t(h >> 8));
+    }
     // The last object's values, for the walk state.
     uint16_t gfx = 0;
     uint8_t pos = 0, palette = 0;
@@ -365,6 +410,10 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
     bool any = false;
     uint8_t wrapped[5];
     while (cycles < DMA_CUTOFF) {
+        if (CHECK && k > LOG_SIZE - OBJECT_LOG) {
+            if (PASS == Pass::RECORD) log.length = 0;  // too long to log: drawn every time
+            return false;
+        }
         // A header's bytes, read straight unless the list runs past 0xFFFF.
         const uint8_t* header = ram + h;
         if (h > 0x10000 - sizeof wrapped) {
@@ -372,9 +421,15 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
             header = wrapped;
         }
         const uint8_t m = header[1];
+        if (CHECK) NOTE(m);
         if ((m & 0x5F) == 0) break;
         any = true;
         gfx = uint16_t((header[2] << 8) | header[0]);
+        if (CHECK) {
+            NOTE(header[0]);
+            NOTE(header[2]);
+            NOTE(header[3]);
+        }
         if (m & 0x1F) {
             palette = uint8_t((m & 0xE0) >> 3);
             pos = header[3];
@@ -384,6 +439,7 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
             indirect = false;
         } else {
             const uint8_t p = header[3];
+            if (CHECK) NOTE(header[4]);
             palette = uint8_t((p & 0xE0) >> 3);
             pos = header[4];
             mode = m & 0x80;
@@ -397,6 +453,15 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
         if (!indirect) {
             gfx = uint16_t(gfx + (offset << 8));
             n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
+            if (CHECK) {
+                if (holes == 0 && gfx + n <= 0x10000) {
+                    for (uint32_t j = 0; j < n; ++j) NOTE(ram[gfx + j]);
+                } else {
+                    for (uint32_t j = 0; j < n; ++j) NOTE(fetch(ram, uint16_t(gfx + j), holes));
+                }
+                if (n < whole) break;
+                continue;
+            }
             const uint32_t end = pos + (n << (four ? 2 : 1));
             if (end <= LINE_RAM_SIZE) {
                 lo = pos < lo ? pos : lo;
@@ -418,6 +483,17 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
         } else {
             const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
             n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
+            if (CHECK) {
+                for (uint32_t j = 0; j < n; ++j) {
+                    const uint8_t code = ram[uint16_t(gfx + j)];
+                    const uint16_t at = uint16_t((char_page << 8) | code);
+                    NOTE(code);
+                    NOTE(fetch(ram, at, holes));
+                    if (wide) NOTE(fetch(ram, uint16_t(at + 1), holes));
+                }
+                if (n < whole) break;
+                continue;
+            }
             const uint32_t end = pos + (n << ((four ? 2 : 1) + (wide ? 1 : 0)));
             if (end <= LINE_RAM_SIZE) {
                 lo = pos < lo ? pos : lo;
@@ -430,8 +506,17 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
         }
         if (n < whole) break;  // cut short
     }
-    span_lo = lo;
-    span_hi = hi;
+#undef NOTE
+    if (PASS == Pass::RECORD) {
+        log.length = uint16_t(k);
+        return true;
+    }
+    if (PASS == Pass::COMPARE) {
+        if (k != log.length) return false;
+    } else {
+        span_lo = lo;
+        span_hi = hi;
+    }
     dl_pointer = h;
     dma_cycles = cycles;
     write_mode = mode;
@@ -449,6 +534,31 @@ inline void build_line(const uint8_t* ram, uint8_t ctrl) {
             hpos = uint8_t(pos + width * bytes * n);
         }
     }
+    return true;
+}
+
+// Builds line `row` (counted from the display's top): from the row's copy when
+// the walk reads what it read last time, else into line_ram. A row whose line
+// changed is logged again one frame in eight, so one that keeps changing costs
+// little more than drawing.
+template <bool KANGAROO>
+inline void build_row(const uint8_t* ram, uint8_t ctrl, uint32_t row) {
+    LineLog& log = line_logs[row];
+    built_clean = false;
+    built_row = row;
+    if (log.valid) {
+        built_clean = build_line<KANGAROO, Pass::COMPARE>(ram, ctrl, log);
+        log.missed = !built_clean;
+    }
+    log.pending = built_clean;
+    if (!built_clean) {
+        if (!log.missed || ((frames_built + row) & 7) == 0) {
+            build_line<KANGAROO, Pass::RECORD>(ram, ctrl, log);
+            log.pending = log.length != 0;
+        }
+        build_line<KANGAROO, Pass::DRAW>(ram, ctrl, log);
+    }
+    log.valid = built_clean;
 }
 
 // A colour set: the 32 colour registers (from BACKGRND) and CTRL's read mode and
@@ -610,10 +720,25 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
     if (colours->mode != mode || !same_registers(colours->registers, ram + BACKGRND))
         colours = select_colours(ram + BACKGRND, mode);
     RowSource& s = row_sources[row];
+    LineLog& log = line_logs[row];
+    log.valid = log.pending;  // the row's copy is about to be the line just built
+    log.pending = false;
     bool same_colours = s.id == colours->id;
     if (!same_colours && s.id != 0 && s.mode == mode && same_registers(s.registers, colours->registers)) {
         s.id = colours->id;  // the same colours, in a set made again since
         same_colours = true;
+    }
+    if (built_clean && built_row == row) {
+        // The row's copy is the line: only new colours need writing.
+        if (same_colours) return;
+        std::memcpy(s.registers, colours->registers, sizeof s.registers);
+        s.mode = mode;
+        s.id = colours->id;
+        if (keep_frame) write_frame_row(s.line, row, 0, LINE_RAM_SIZE, colours->pairs);
+        s.frame_stale = !keep_frame;
+        if (in_host(row)) write_host_row(s.line, row, 0, LINE_RAM_SIZE, colours->host_pairs);
+        s.host_current = in_host(row);
+        return;
     }
     // Both lines are 0 outside their spans, so they can differ only within the two
     // together (in whole words).
@@ -624,8 +749,7 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
         to = (to + 3) & ~3u;
         if (same_colours && same_line(s.line, line_ram, from, to)) return;
     }
-    for (uint32_t i = from; i < to; i += 4)
-        *reinterpret_cast<Word*>(s.line + i) = *reinterpret_cast<const Word*>(line_ram + i);
+    if (from < to) std::memcpy(s.line + from, line_ram + from, to - from);
     s.lo = uint8_t(span_lo);
     s.hi = uint8_t(span_hi);
     // With the same colours only what the lines differ in needs writing, where
@@ -687,6 +811,9 @@ uint32_t render_scanline() {
     if (!dma_on) {
         // Nothing built: the line shows the background. The walk waits where it is.
         clear_line();
+        built_clean = false;
+        line_logs[line - top].valid = false;
+        line_logs[line - top].pending = false;
         return 0;
     }
 
@@ -698,8 +825,9 @@ uint32_t render_scanline() {
         if (load_entry(ram) & ENTRY_DLI) nmi_pending = true;
     }
     dl_pointer = uint16_t((ram[uint16_t(dll_pointer + 1)] << 8) | ram[uint16_t(dll_pointer + 2)]);
-    if (ctrl & CTRL_KANGAROO) build_line<true>(ram, ctrl);
-    else build_line<false>(ram, ctrl);
+    if (line == top) ++frames_built;
+    if (ctrl & CTRL_KANGAROO) build_row<true>(ram, ctrl, line - top);
+    else build_row<false>(ram, ctrl, line - top);
 
     if (line != top) {
         zone_offset = int8_t(zone_offset - 1);
@@ -714,6 +842,8 @@ uint32_t render_scanline() {
     }
     return dma_cycles;
 }
+
+const uint8_t* built_line() { return built_clean ? row_sources[built_row].line : line_ram; }
 
 void set_host_palette(const uint16_t* palette) {
     std::memcpy(host_palette, palette, sizeof host_palette);
@@ -794,6 +924,7 @@ void clear() {
     frame_buffer_changed();
     span_lo = 0;  // whatever line_ram holds is cleared whole next time
     span_hi = LINE_RAM_SIZE;
+    built_clean = false;
 }
 
 }  // namespace Maria

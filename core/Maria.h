@@ -59,6 +59,9 @@ extern bool nmi_pending;  // a display-list interrupt waits for the CPU to take 
 // clocks the DMA took; a walk cut short for want of time returns DMA_CUTOFF or more.
 constexpr uint32_t DMA_CUTOFF = 454 - 28;
 uint32_t render_scanline();
+// The line render_scanline built last: line_ram, or the row's own copy of it when
+// the walk read nothing it had not read for that row before.
+const uint8_t* built_line();
 void reset();  // scanline = 0, DMA off, FrameBuffer cleared
 void clear();  // FrameBuffer cleared, line_ram cleared before its next use
 

@@ -51,6 +51,7 @@ struct Coverage {
     uint32_t wrapped = 0;                     // bytes drawn after their object passed 255
     uint32_t bounded = 0;                     // walks cut short at the line's end
     uint32_t nmis = 0, dma_off = 0, lines = 0;
+    uint32_t reused = 0;                      // lines the real one took from their row's copy
 };
 
 // MARIA the plain way: each step in turn, one pixel at a time.
@@ -69,7 +70,7 @@ struct Model {
     uint8_t object_start;  // where the object being drawn began, to see it wrap
 
     void copy_real() {
-        std::memcpy(line_ram, Maria::line_ram, LINE);
+        std::memcpy(line_ram, Maria::built_line(), LINE);
         std::memcpy(frame, Maria::frame_buffer, sizeof frame);
         dma_cycles = Maria::dma_cycles;
         dll_pointer = Maria::dll_pointer;
@@ -312,9 +313,11 @@ public:
         };
         for (const auto& f : fields)
             if (f.real != f.model) return std::string(f.name) + ": real " + hex(f.real) + ", model " + hex(f.model);
+        const uint8_t* built = Maria::built_line();
+        if (built != Maria::line_ram) ++coverage.reused;
         for (uint32_t i = 0; i < LINE; ++i)
-            if (Maria::line_ram[i] != model.line_ram[i])
-                return "line_ram[" + std::to_string(i) + "]: real " + hex(Maria::line_ram[i]) + ", model " +
+            if (built[i] != model.line_ram[i])
+                return "line_ram[" + std::to_string(i) + "]: real " + hex(built[i]) + ", model " +
                        hex(model.line_ram[i]);
         if (frame_kept && n > TOP && uint32_t(n - 1 - TOP) < HEIGHT) return frame_rows(n - 1 - TOP, n - TOP + 0u);
         return "";
@@ -388,6 +391,13 @@ public:
             ram[CTRL] |= 0x60;
             enable_line_ = uint16_t(17 + below(230));
         }
+    }
+
+    // A few bytes of the lists and the graphics changed, as a game moves a sprite
+    // or rewrites a character between frames while the rest stays.
+    void touch() {
+        for (uint32_t i = below(4); i > 0; --i) ram[LIST_AREA + below(LIST_END - LIST_AREA)] = byte();
+        for (uint32_t i = below(40); i > 0; --i) ram[0x4000 + below(0xC000)] = byte();
     }
 
     // What a DLI handler, or any CPU code, changes between two lines.
@@ -502,6 +512,7 @@ private:
 
 constexpr uint32_t SCENES = 140;
 constexpr int FRAMES_PER_SCENE = 3;
+constexpr int QUIET_FRAMES = 4;  // then frames that change only a few bytes
 
 // Scenes first .. last through both, with `end_of_frame` saying what else must
 // hold after each frame ("" when it does).
@@ -510,12 +521,14 @@ void run_scenes(SideBySide& run, uint32_t first, uint32_t last, const std::funct
         Generator gen(seed);
         gen.build_scene();
         run.sync();
-        for (int frame = 0; frame < FRAMES_PER_SCENE; ++frame) {
-            gen.start_frame();
+        for (int frame = 0; frame < FRAMES_PER_SCENE + QUIET_FRAMES; ++frame) {
+            const bool quiet = frame >= FRAMES_PER_SCENE;
+            if (quiet) gen.touch();
+            else gen.start_frame();
             for (uint16_t n = 0; n <= 262; ++n) {
                 const std::string diff = run.line(n);
                 ASSERT_TRUE(diff.empty()) << "seed " << seed << " frame " << frame << " line " << n << ": " << diff;
-                gen.after_line(n, run.real_nmi);
+                if (!quiet) gen.after_line(n, run.real_nmi);
             }
             std::string diff = end_of_frame();
             if (diff.empty()) diff = run.frame_rows();
@@ -550,8 +563,9 @@ TEST(MariaModel, GeneratedScenesMatchThePlainModel) {
     EXPECT_GE(c.bounded, 1000u);
     EXPECT_GE(c.nmis, 1000u);
     EXPECT_GE(c.dma_off, 5000u);
-    std::printf("model: %u lines built, %u NMIs, %u bounded walks, %u lines with DMA off\n", c.lines, c.nmis,
-                c.bounded, c.dma_off);
+    EXPECT_GE(c.reused, 5000u);
+    std::printf("model: %u lines built, %u NMIs, %u bounded walks, %u lines with DMA off, %u reused\n", c.lines,
+                c.nmis, c.bounded, c.dma_off, c.reused);
 }
 
 // The scenes as a front end shows them: each row MARIA changes written in host
@@ -563,18 +577,28 @@ TEST(MariaModel, GeneratedScenesOnAScreenMatchThePlainModel) {
     run.frame_kept = false;
     uint16_t palette[256];
     for (int i = 0; i < 256; ++i) palette[i] = uint16_t((i * 0x0101) ^ 0x5A3C);
-    std::vector<uint16_t> screen(WIDTH * HEIGHT, 0);
-    const Maria::HostTarget target{screen.data(), WIDTH, 0, HEIGHT, 0, WIDTH};
+    // Two screens taking turns, as a front end's target may move: the rows must be
+    // written whole into the new one, even those whose colours stayed.
+    std::vector<uint16_t> screens[2] = {std::vector<uint16_t>(WIDTH * HEIGHT, 0),
+                                        std::vector<uint16_t>(WIDTH * HEIGHT, 0)};
+    uint32_t frames = 0, current = 0;
+    Maria::HostTarget target{screens[0].data(), WIDTH, 0, HEIGHT, 0, WIDTH};
     Maria::set_host_palette(palette);
     Maria::set_host_target(&target);
     Maria::keep_frame_buffer(false);
     run_scenes(run, 1, SCENES / 2, [&] {
         Maria::repaint_host(0, 0);  // the rows nothing wrote since the scene cleared them
         Maria::update_frame_buffer();
+        const std::vector<uint16_t>& screen = screens[current];
         for (uint32_t i = 0; i < WIDTH * HEIGHT; ++i)
             if (screen[i] != palette[run.model.frame[i]])
                 return "screen row " + std::to_string(i / WIDTH) + " column " + std::to_string(i % WIDTH) + ": " +
                        hex(screen[i]) + ", model " + hex(palette[run.model.frame[i]]);
+        if (++frames % 3 == 0) {
+            current ^= 1;
+            target.pixels = screens[current].data();
+            Maria::set_host_target(&target);
+        }
         return std::string();
     });
     Maria::set_host_target(nullptr);
