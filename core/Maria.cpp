@@ -539,7 +539,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
 
 // Builds line `row` (counted from the display's top): from the row's copy when
 // the walk reads what it read last time, else into line_ram. A row whose line
-// changed is logged again one frame in eight, so one that keeps changing costs
+// changed is logged again one frame in sixteen, so one that keeps changing costs
 // little more than drawing.
 template <bool KANGAROO>
 inline void build_row(const uint8_t* ram, uint8_t ctrl, uint32_t row) {
@@ -552,7 +552,7 @@ inline void build_row(const uint8_t* ram, uint8_t ctrl, uint32_t row) {
     }
     log.pending = built_clean;
     if (!built_clean) {
-        if (!log.missed || ((frames_built + row) & 7) == 0) {
+        if (!log.missed || ((frames_built + row) & 15) == 0) {
             build_line<KANGAROO, Pass::RECORD>(ram, ctrl, log);
             log.pending = log.length != 0;
         }
