@@ -455,7 +455,16 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
             n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
             if (CHECK) {
                 if (holes == 0 && gfx + n <= 0x10000) {
-                    for (uint32_t j = 0; j < n; ++j) NOTE(ram[gfx + j]);
+                    // Straight bytes, four at a time.
+                    const uint8_t* src = ram + gfx;
+                    uint32_t j = 0;
+                    for (; j + 4 <= n; j += 4, k += 4) {
+                        const uint32_t word = reinterpret_cast<const Lanes4*>(src + j)->v;
+                        Lanes4* at = reinterpret_cast<Lanes4*>(logged + k);
+                        if (PASS == Pass::RECORD) at->v = word;
+                        else if (at->v != word) return false;
+                    }
+                    for (; j < n; ++j) NOTE(src[j]);
                 } else {
                     for (uint32_t j = 0; j < n; ++j) NOTE(fetch(ram, uint16_t(gfx + j), holes));
                 }
@@ -484,12 +493,24 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
             const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
             n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
             if (CHECK) {
-                for (uint32_t j = 0; j < n; ++j) {
-                    const uint8_t code = ram[uint16_t(gfx + j)];
-                    const uint16_t at = uint16_t((char_page << 8) | code);
-                    NOTE(code);
-                    NOTE(fetch(ram, at, holes));
-                    if (wide) NOTE(fetch(ram, uint16_t(at + 1), holes));
+                if (holes == 0 && char_page != 0xFF && gfx + n <= 0x10000) {
+                    // Codes and graphics read straight: no address can wrap past 0xFFFF.
+                    const uint8_t* codes = ram + gfx;
+                    const uint8_t* graphics = ram + (char_page << 8);
+                    for (uint32_t j = 0; j < n; ++j) {
+                        const uint8_t code = codes[j];
+                        NOTE(code);
+                        NOTE(graphics[code]);
+                        if (wide) NOTE(graphics[code + 1]);
+                    }
+                } else {
+                    for (uint32_t j = 0; j < n; ++j) {
+                        const uint8_t code = ram[uint16_t(gfx + j)];
+                        const uint16_t at = uint16_t((char_page << 8) | code);
+                        NOTE(code);
+                        NOTE(fetch(ram, at, holes));
+                        if (wide) NOTE(fetch(ram, uint16_t(at + 1), holes));
+                    }
                 }
                 if (n < whole) break;
                 continue;
