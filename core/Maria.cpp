@@ -8,7 +8,12 @@
 namespace Maria {
 
 alignas(4) uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];
-alignas(4) uint8_t line_ram[LINE_RAM_SIZE];
+namespace {
+// The line buffer and each row's copy of its line: a changed line becomes its
+// row's copy by trading places with it, instead of being copied.
+alignas(4) uint8_t lines[FRAME_HEIGHT + 1][LINE_RAM_SIZE];
+}  // namespace
+uint8_t* line_ram = lines[FRAME_HEIGHT];
 
 uint16_t scanline = 1;
 uint32_t dma_cycles;
@@ -610,7 +615,7 @@ bool keep_frame = true;
 // What each row was last made of. A row whose line buffer and colour set are what
 // they were when it was last written is left alone: it would come out the same.
 struct RowSource {
-    alignas(4) uint8_t line[LINE_RAM_SIZE];  // 0 outside lo .. hi - 1
+    uint8_t* line;  // 0 outside lo .. hi - 1
     alignas(4) uint8_t registers[32];
     uint8_t mode;
     uint8_t lo, hi;
@@ -619,6 +624,11 @@ struct RowSource {
     uint32_t id;        // the colour set; 0: FrameBuffer's bytes are the row
 };
 RowSource row_sources[FRAME_HEIGHT];
+
+bool lines_given = [] {
+    for (uint32_t row = 0; row < FRAME_HEIGHT; ++row) row_sources[row].line = lines[row];
+    return true;
+}();
 
 inline bool same_registers(const uint8_t* a, const uint8_t* b) {
     const Word* x = reinterpret_cast<const Word*>(a);
@@ -770,9 +780,15 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
         to = (to + 3) & ~3u;
         if (same_colours && same_line(s.line, line_ram, from, to)) return;
     }
-    if (from < to) std::memcpy(s.line + from, line_ram + from, to - from);
-    s.lo = uint8_t(span_lo);
-    s.hi = uint8_t(span_hi);
+    // The line becomes the row's copy; the old copy, 0 outside its span, is the next line buffer.
+    uint8_t* const line = line_ram;
+    line_ram = s.line;
+    s.line = line;
+    const uint32_t lo = span_lo, hi = span_hi;
+    span_lo = s.lo;
+    span_hi = s.hi;
+    s.lo = uint8_t(lo);
+    s.hi = uint8_t(hi);
     // With the same colours only what the lines differ in needs writing, where
     // the picture's row showed the source.
     if (!same_colours) {
@@ -781,15 +797,15 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
         s.id = colours->id;
     }
     if (keep_frame) {
-        if (same_colours && !s.frame_stale) write_frame_row(line_ram, row, from, to, colours->pairs);
-        else write_frame_row(line_ram, row, 0, LINE_RAM_SIZE, colours->pairs);
+        if (same_colours && !s.frame_stale) write_frame_row(line, row, from, to, colours->pairs);
+        else write_frame_row(line, row, 0, LINE_RAM_SIZE, colours->pairs);
         s.frame_stale = false;
     } else {
         s.frame_stale = true;
     }
     if (in_host(row)) {
-        if (same_colours && s.host_current) write_host_row(line_ram, row, from, to, colours->host_pairs);
-        else write_host_row(line_ram, row, 0, LINE_RAM_SIZE, colours->host_pairs);
+        if (same_colours && s.host_current) write_host_row(line, row, from, to, colours->host_pairs);
+        else write_host_row(line, row, 0, LINE_RAM_SIZE, colours->host_pairs);
         s.host_current = true;
     } else {
         s.host_current = false;
@@ -943,7 +959,12 @@ void reset() {
 void clear() {
     std::memset(frame_buffer, 0, sizeof frame_buffer);
     frame_buffer_changed();
-    span_lo = 0;  // whatever line_ram holds is cleared whole next time
+    // Every line buffer 0, so each is 0 outside its span whatever was written into
+    // line_ram before; the logs no longer describe the rows' copies.
+    std::memset(lines, 0, sizeof lines);
+    for (RowSource& r : row_sources) r.lo = r.hi = 0;
+    for (LineLog& log : line_logs) log.valid = log.pending = false;
+    span_lo = 0;  // what is written into line_ram from here on is output whole
     span_hi = LINE_RAM_SIZE;
     built_clean = false;
 }

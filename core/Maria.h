@@ -9,7 +9,9 @@ constexpr uint32_t FRAME_HEIGHT = 292;  // a row for each DMA line of the longer
 constexpr uint32_t LINE_RAM_SIZE = 160;
 
 alignas(4) extern uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];  // FrameBuffer
-alignas(4) extern uint8_t line_ram[LINE_RAM_SIZE];  // written from outside, clear() must follow
+// The line buffer, LINE_RAM_SIZE bytes (it moves: a changed line becomes its row's
+// copy). Written from outside, clear() must follow.
+extern uint8_t* line_ram;
 
 // FrameBuffer belongs to MARIA: a row is rewritten only when what it is made of
 // changed, so code that writes FrameBuffer itself says so with frame_buffer_changed()

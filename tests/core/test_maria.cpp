@@ -49,7 +49,7 @@ protected:
         Region::reset();
         Maria::reset();
         Maria::write_mode = 0;
-        std::memset(Maria::line_ram, 0, sizeof Maria::line_ram);
+        std::memset(Maria::line_ram, 0, Maria::LINE_RAM_SIZE);
         ram[BACKGRND] = BG;
         for (int c = 1; c < 32; ++c)
             if (c & 3) ram[BACKGRND + c] = uint8_t(0x80 | c);
@@ -157,9 +157,9 @@ TEST_F(MariaTest, LastDisplayLineBuildsNothing) {
     poke(EMPTY_DL, {0x00, 0x1F, 0xA0, 0, 0, 0});  // every zone now draws one byte
     ram[0xA000] = 0xFF;
     for (uint16_t n = 16; n < 258; ++n) line(n);
-    std::memset(Maria::line_ram, 0x11, sizeof Maria::line_ram);
+    std::memset(Maria::line_ram, 0x11, Maria::LINE_RAM_SIZE);
     EXPECT_EQ(line(258), 0u);
-    for (uint8_t b : Maria::line_ram) ASSERT_EQ(b, 0x11);
+    for (uint32_t i = 0; i < Maria::LINE_RAM_SIZE; ++i) ASSERT_EQ(Maria::line_ram[i], 0x11);
 }
 
 struct CostCase {
@@ -516,7 +516,7 @@ TEST_F(MariaTest, ReadModesMapLineBufferBytesToPixels) {
     dll({});
     line(16);
     for (uint8_t mode : {0, 2, 3}) {
-        std::memset(Maria::line_ram, 0, sizeof Maria::line_ram);
+        std::memset(Maria::line_ram, 0, Maria::LINE_RAM_SIZE);
         for (const ReadCase& c : cases)
             if (c.mode == mode) Maria::line_ram[c.position] = c.value;
         ram[CTRL] = uint8_t(0x40 | mode);

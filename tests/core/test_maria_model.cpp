@@ -378,8 +378,8 @@ public:
         Maria::hpos = byte();
         Maria::write_mode = chance(50) ? 0x80 : 0;
         Maria::dma_on = chance(50);
-        for (uint8_t& b : Maria::line_ram) b = byte() & 0x1F;
         Maria::clear();
+        for (uint32_t i = 0; i < Maria::LINE_RAM_SIZE; ++i) Maria::line_ram[i] = byte() & 0x1F;
     }
 
     void start_frame() {
