@@ -157,14 +157,14 @@ inline void put(uint8_t* at, uint8_t b, const uint32_t* pixels) {
 
 // One byte across the right edge or round from 255 to 0, pixel by pixel.
 template <bool FOUR, bool KANGAROO>
-inline void put_at_edge(uint32_t pos, uint8_t b, const uint32_t* pixels) {
+inline void put_at_edge(uint8_t* line, uint32_t pos, uint8_t b, const uint32_t* pixels) {
     const uint32_t word = pixels[b];
     const uint32_t keep = KEEP<FOUR>[b];
     for (uint32_t k = 0; k < COUNT<FOUR>; ++k) {
         const uint8_t at = uint8_t(pos + k);
         if (at >= LINE_RAM_SIZE) continue;
-        if (!lane_byte(keep, k)) line_ram[at] = lane_byte(word, k);
-        else if (KANGAROO) line_ram[at] = 0;
+        if (!lane_byte(keep, k)) line[at] = lane_byte(word, k);
+        else if (KANGAROO) line[at] = 0;
     }
 }
 
@@ -220,15 +220,15 @@ inline void draw_plain(const uint8_t* src, uint8_t* at, uint32_t n, const uint32
 
 // n graphics bytes of a direct object.
 template <bool FOUR, bool KANGAROO>
-__attribute__((noinline)) void draw_direct(const uint8_t* ram, uint16_t gfx, uint32_t start, uint32_t n,
-                                           uint8_t palette, uint16_t holes) {
+__attribute__((noinline)) void draw_direct(uint8_t* line, const uint8_t* ram, uint16_t gfx, uint32_t start,
+                                           uint32_t n, uint8_t palette, uint16_t holes) {
     const uint32_t* const pixels = pen<FOUR>(palette);
     // Without holes and without wrapping past 0xFFFF the bytes are read straight.
     const bool plain = holes == 0 && gfx + n <= 0x10000;
     for (uint32_t j = 0; j < n;) {
         const Run run = next_run<COUNT<FOUR>>(start, j, n - j);
         if (run.kind == RunKind::ON_LINE) {
-            uint8_t* at = line_ram + run.pos;
+            uint8_t* at = line + run.pos;
             if (plain) {
                 draw_plain<FOUR, KANGAROO>(ram + gfx + j, at, run.count, pixels);
             } else {
@@ -236,7 +236,7 @@ __attribute__((noinline)) void draw_direct(const uint8_t* ram, uint16_t gfx, uin
                     put<FOUR, KANGAROO>(at, fetch(ram, uint16_t(gfx + j + k), holes), pixels);
             }
         } else if (run.kind == RunKind::EDGE) {
-            put_at_edge<FOUR, KANGAROO>(run.pos, fetch(ram, uint16_t(gfx + j), holes), pixels);
+            put_at_edge<FOUR, KANGAROO>(line, run.pos, fetch(ram, uint16_t(gfx + j), holes), pixels);
         }
         j += run.count;
     }
@@ -244,15 +244,15 @@ __attribute__((noinline)) void draw_direct(const uint8_t* ram, uint16_t gfx, uin
 
 // n characters of an indirect object, one or two bytes each, codes at `list`.
 template <bool FOUR, bool KANGAROO, bool WIDE>
-__attribute__((noinline)) void draw_characters(const uint8_t* ram, uint16_t list, uint32_t start, uint32_t n,
-                                               uint8_t page, uint8_t palette, uint16_t holes) {
+__attribute__((noinline)) void draw_characters(uint8_t* line, const uint8_t* ram, uint16_t list, uint32_t start,
+                                               uint32_t n, uint8_t page, uint8_t palette, uint16_t holes) {
     constexpr uint32_t STEP = COUNT<FOUR> * (WIDE ? 2 : 1);
     const uint32_t* const pixels = pen<FOUR>(palette);
     const uint16_t base = uint16_t(page << 8);
     for (uint32_t j = 0; j < n;) {
         const Run run = next_run<STEP>(start, j, n - j);
         if (run.kind == RunKind::ON_LINE) {
-            uint8_t* at = line_ram + run.pos;
+            uint8_t* at = line + run.pos;
             const uint32_t end = j + run.count;
             if (holes == 0 && page != 0xFF && list + end <= 0x10000) {
                 // Codes and graphics read straight: no address can wrap past 0xFFFF.
@@ -278,13 +278,13 @@ __attribute__((noinline)) void draw_characters(const uint8_t* ram, uint16_t list
             }
         } else if (run.kind == RunKind::EDGE) {
             const uint16_t gfx = uint16_t(base | ram[uint16_t(list + j)]);
-            put_at_edge<FOUR, KANGAROO>(run.pos, fetch(ram, gfx, holes), pixels);
+            put_at_edge<FOUR, KANGAROO>(line, run.pos, fetch(ram, gfx, holes), pixels);
             if (WIDE) {
                 const uint32_t second = (run.pos + COUNT<FOUR>) & 0xFF;
                 const uint8_t b = fetch(ram, uint16_t(gfx + 1), holes);
                 // The second byte may lie wholly on the line (after 255) or wholly off it.
-                if (second + COUNT<FOUR> <= LINE_RAM_SIZE) put<FOUR, KANGAROO>(line_ram + second, b, pixels);
-                else put_at_edge<FOUR, KANGAROO>(second, b, pixels);
+                if (second + COUNT<FOUR> <= LINE_RAM_SIZE) put<FOUR, KANGAROO>(line + second, b, pixels);
+                else put_at_edge<FOUR, KANGAROO>(line, second, b, pixels);
             }
         }
         j += run.count;
@@ -292,14 +292,14 @@ __attribute__((noinline)) void draw_characters(const uint8_t* ram, uint16_t list
 }
 
 template <bool KANGAROO>
-inline void draw_indirect(const uint8_t* ram, bool four, bool wide, uint16_t list, uint32_t start, uint32_t n,
-                          uint8_t page, uint8_t palette, uint16_t holes) {
+inline void draw_indirect(uint8_t* line, const uint8_t* ram, bool four, bool wide, uint16_t list, uint32_t start,
+                          uint32_t n, uint8_t page, uint8_t palette, uint16_t holes) {
     if (four) {
-        if (wide) draw_characters<true, KANGAROO, true>(ram, list, start, n, page, palette, holes);
-        else draw_characters<true, KANGAROO, false>(ram, list, start, n, page, palette, holes);
+        if (wide) draw_characters<true, KANGAROO, true>(line, ram, list, start, n, page, palette, holes);
+        else draw_characters<true, KANGAROO, false>(line, ram, list, start, n, page, palette, holes);
     } else {
-        if (wide) draw_characters<false, KANGAROO, true>(ram, list, start, n, page, palette, holes);
-        else draw_characters<false, KANGAROO, false>(ram, list, start, n, page, palette, holes);
+        if (wide) draw_characters<false, KANGAROO, true>(line, ram, list, start, n, page, palette, holes);
+        else draw_characters<false, KANGAROO, false>(line, ram, list, start, n, page, palette, holes);
     }
 }
 
@@ -380,6 +380,7 @@ template <bool KANGAROO, Pass PASS>
 inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
     constexpr bool CHECK = PASS != Pass::DRAW;
     if (!CHECK) clear_line();
+    uint8_t* const line = line_ram;
     uint32_t lo = LINE_RAM_SIZE, hi = 0;  // the span drawn
     const bool wide = (ctrl & CTRL_WIDE_CHARS) != 0;
     const uint8_t offset = uint8_t(zone_offset);
@@ -485,14 +486,14 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
                 hi = LINE_RAM_SIZE;
             }
             if (holes == 0 && end <= LINE_RAM_SIZE && gfx + n <= 0x10000) {
-                if (four) draw_plain<true, KANGAROO>(ram + gfx, line_ram + pos, n, pen<true>(palette));
-                else draw_plain<false, KANGAROO>(ram + gfx, line_ram + pos, n, pen<false>(palette));
+                if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
+                else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
             } else if (pos >= LINE_RAM_SIZE && end <= 256) {
                 // wholly off the line
             } else if (four) {
-                draw_direct<true, KANGAROO>(ram, gfx, pos, n, palette, holes);
+                draw_direct<true, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
             } else {
-                draw_direct<false, KANGAROO>(ram, gfx, pos, n, palette, holes);
+                draw_direct<false, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
             }
         } else {
             const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
@@ -528,7 +529,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
                 lo = 0;
                 hi = LINE_RAM_SIZE;
             }
-            draw_indirect<KANGAROO>(ram, four, wide, gfx, pos, n, char_page, palette, holes);
+            draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
         }
         if (n < whole) break;  // cut short
     }
