@@ -78,7 +78,7 @@ void convert_picture() {
     target.left = visible.left;
     target.width = uint32_t(width);
     if (!Maria::same_host_target(target)) Maria::set_host_target(&target);
-    Maria::repaint_host(0, shown_valid ? uint32_t(stale_top_rows) : target.rows);
+    Maria::repaint_host(0, !shown_valid ? target.rows : stale_top_rows > 0 ? uint32_t(stale_top_rows) : 0);
     // A double-buffered screen shows the other buffer next time: write everything.
     shown_valid = !(screen_surface->flags & SDL_DOUBLEBUF);
     stale_top_rows = 0;
