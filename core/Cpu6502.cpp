@@ -606,7 +606,7 @@ __attribute__((noinline)) uint32_t execute_stepwise() {
 // bit 15 is set (BIT puts its N in bit 15, its Z value below). C is 0 or 1 in `c`;
 // `p` holds the other bits.
 
-inline uint8_t status_of(uint32_t rest, uint32_t carry, uint32_t nz) {
+__attribute__((always_inline)) inline uint8_t status_of(uint32_t rest, uint32_t carry, uint32_t nz) {
     return uint8_t(rest | carry | ((nz & 0x8080) ? FLAG_N : 0) | ((nz & 0xFF) ? 0 : FLAG_Z));
 }
 
@@ -641,7 +641,7 @@ inline uint32_t kind_low(uint32_t page) {
 
 // Decimal ADC on values: A in the low byte, N V Z C (as in P) above it. Z looks
 // at the plain binary sum, N and V at the uncorrected high digit.
-inline uint32_t add_decimal(uint32_t a_in, uint32_t m, uint32_t carry) {
+__attribute__((always_inline)) inline uint32_t add_decimal(uint32_t a_in, uint32_t m, uint32_t carry) {
     uint32_t lo = (a_in & 0x0F) + (m & 0x0F) + carry;
     uint32_t hi = (a_in >> 4) + (m >> 4);
     if (lo > 9) {
@@ -658,7 +658,7 @@ inline uint32_t add_decimal(uint32_t a_in, uint32_t m, uint32_t carry) {
 }
 
 // Decimal SBC's accumulator: a digit is corrected only when it borrowed.
-inline uint32_t subtract_decimal(uint32_t a_in, uint32_t m, uint32_t borrow) {
+__attribute__((always_inline)) inline uint32_t subtract_decimal(uint32_t a_in, uint32_t m, uint32_t borrow) {
     int lo = int(a_in & 0x0F) - int(m & 0x0F) - int(borrow);
     if (lo < 0) lo = ((lo - 6) & 0x0F) - 0x10;
     int r = int(a_in & 0xF0) - int(m & 0xF0) + lo;
