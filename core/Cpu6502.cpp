@@ -633,12 +633,6 @@ __attribute__((noinline)) bool write_decoded(uint32_t addr, uint32_t value, uint
     return stop;
 }
 
-// Where a page 0 or 1 write may go straight to the array and its mirror: from
-// 0x40 up, or nowhere when a read-only byte lies in the page.
-inline uint32_t kind_low(uint32_t page) {
-    return Memory::write_kind[page] == Memory::PAGE_MIRRORED ? 0x40 : 0x100;
-}
-
 // Decimal ADC on values: A in the low byte, N V Z C (as in P) above it. Z looks
 // at the plain binary sum, N and V at the uncorrected high digit.
 __attribute__((always_inline)) inline uint32_t add_decimal(uint32_t a_in, uint32_t m, uint32_t carry) {
@@ -683,8 +677,8 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     // Zero-page writes from here up are mirrored RAM, and stack pushes are when
     // their page is. A cartridge laid over pages 0 and 1 changes that only at a
     // reset or through INPTCTRL, whose write ends the run.
-    const uint32_t zp_from = kind_low(0);
-    const bool stack_mirrored = kind_low(1) == 0x40;
+    const uint32_t zp_from = Memory::zero_page_plain_from;
+    const bool stack_mirrored = Memory::stack_mirrored;
     const uint8_t* const kind = Memory::write_kind;
     uint32_t ra = a, rx = x, ry = y, rs = s;
     uint32_t rp = p & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C), rc = p & FLAG_C, nz = nz_of_status(p);

@@ -20,6 +20,8 @@ void refresh_dma_low() { std::memcpy(dma_array, ram_array, 0x4000); }
 
 uint8_t read_hook[MEMORY_SIZE >> 8];
 uint8_t write_kind[MEMORY_SIZE >> 8];
+uint32_t zero_page_plain_from = 0x100;  // as the all-plain map before a reset gives
+bool stack_mirrored;
 
 constexpr uint32_t RIOT_PAGE = 0x02;
 
@@ -41,6 +43,8 @@ void refresh_pages(uint32_t first, uint32_t last, bool marked) {
         const bool any = whole ? marked : std::memchr(read_only + start, 1, 0x100) != nullptr;
         write_kind[page] = kind_of(page, any);
     }
+    zero_page_plain_from = write_kind[0] == PAGE_MIRRORED ? 0x40 : 0x100;
+    stack_mirrored = write_kind[1] == PAGE_MIRRORED;
 }
 
 }  // namespace

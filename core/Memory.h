@@ -28,6 +28,11 @@ extern uint8_t read_hook[MEMORY_SIZE >> 8];
 // byte by byte. A new kind of storage gets a kind of its own.
 enum PageKind : uint8_t { PAGE_PLAIN = 0, PAGE_MIRRORED = 1, PAGE_DECODED = 2 };
 extern uint8_t write_kind[MEMORY_SIZE >> 8];
+// Kept with it for the CPU's run: zero-page writes from here up (0x40, or 0x100 when a
+// read-only byte lies in the page) go straight to the array and its mirror, and stack
+// pushes do when the stack page is mirrored.
+extern uint32_t zero_page_plain_from;
+extern bool stack_mirrored;
 
 // The array itself, for code that pokes RAM without routing (cheats, RAM search).
 inline uint8_t* ram() { return ram_array; }
