@@ -347,6 +347,18 @@ inline void clear_line() {
     span_hi = 0;
 }
 
+// Takes an object's bytes [pos, end) into the drawn span; one that wraps past the
+// line's end may have drawn anywhere.
+inline void widen_span(uint32_t pos, uint32_t end, uint32_t& lo, uint32_t& hi) {
+    if (end <= LINE_RAM_SIZE) {
+        lo = pos < lo ? pos : lo;
+        hi = end > hi ? end : hi;
+    } else if (pos < LINE_RAM_SIZE || end > 256) {
+        lo = 0;
+        hi = LINE_RAM_SIZE;
+    }
+}
+
 // What each row's line was last built from: the walk's start, every header byte
 // and every byte fetched, in the order read. Each read follows from those before,
 // so a walk that reads the same bytes again builds the same line, and the row's
@@ -478,13 +490,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
                 continue;
             }
             const uint32_t end = pos + (n << (four ? 2 : 1));
-            if (end <= LINE_RAM_SIZE) {
-                lo = pos < lo ? pos : lo;
-                hi = end > hi ? end : hi;
-            } else if (pos < LINE_RAM_SIZE || end > 256) {
-                lo = 0;
-                hi = LINE_RAM_SIZE;
-            }
+            widen_span(pos, end, lo, hi);
             if (holes == 0 && end <= LINE_RAM_SIZE && gfx + n <= 0x10000) {
                 if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
                 else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
@@ -522,13 +528,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
                 continue;
             }
             const uint32_t end = pos + (n << ((four ? 2 : 1) + (wide ? 1 : 0)));
-            if (end <= LINE_RAM_SIZE) {
-                lo = pos < lo ? pos : lo;
-                hi = end > hi ? end : hi;
-            } else if (pos < LINE_RAM_SIZE || end > 256) {
-                lo = 0;
-                hi = LINE_RAM_SIZE;
-            }
+            widen_span(pos, end, lo, hi);
             draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
         }
         if (n < whole) break;  // cut short
