@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -225,6 +226,19 @@ void reset_steering() {
     playing = false;
 }
 
+// What SDL_MixAudio does for our signed 16-bit samples, sample for sample (volume
+// scaled with the division's truncation, sum clipped), without its per-byte
+// assembly and format switch.
+void mix_into(int16_t* stream, const int16_t* samples, int count, int volume) {
+    if (volume <= 0) return;
+    for (int i = 0; i < count; ++i) {
+        int sum = stream[i] + samples[i] * volume / SDL_MIX_MAXVOLUME;
+        if (sum > INT16_MAX) sum = INT16_MAX;
+        if (sum < INT16_MIN) sum = INT16_MIN;
+        stream[i] = int16_t(sum);
+    }
+}
+
 }  // namespace
 
 int open_audio() {
@@ -325,7 +339,7 @@ void audio_callback(void*, uint8_t* stream, int len) {
         std::memset(stream, 0, size_t(len));
         return;
     }
-    SDL_MixAudio(stream, mix_buffer, uint32_t(wanted) * 2, get_volume() * 128 / 100);
+    mix_into(reinterpret_cast<int16_t*>(stream), out, wanted, get_volume() * SDL_MIX_MAXVOLUME / 100);
 }
 
 int audio_fill() { return ring_count; }

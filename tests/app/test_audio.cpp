@@ -275,3 +275,21 @@ TEST(AudioOpenTest, FailureNamesTheAudioProblem) {
     SDL_Quit();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
+
+// The callback mixes into what the stream holds, as SDL_MixAudio does: volume scaled
+// with truncation, the sum clipped to 16 bits.
+TEST_F(AudioTest, MixesIntoTheStreamLikeSdlMixAudio) {
+    Tia::set_register(0x15, 0);
+    Tia::set_register(0x19, 15);  // a constant level of 60
+    prime();
+    for (int volume : {100, 37, 1}) {
+        master_volume = volume;
+        std::vector<int16_t> stream = {0, 30000, -20000, -32768, 32767, 123};
+        std::vector<int16_t> expected = stream;
+        const std::vector<int16_t> samples(stream.size(), 60 << 8);
+        SDL_MixAudio(reinterpret_cast<uint8_t*>(expected.data()), reinterpret_cast<const uint8_t*>(samples.data()),
+                     uint32_t(samples.size() * 2), volume * SDL_MIX_MAXVOLUME / 100);
+        audio_callback(nullptr, reinterpret_cast<uint8_t*>(stream.data()), int(stream.size() * 2));
+        EXPECT_EQ(stream, expected) << "volume " << volume;
+    }
+}
