@@ -111,17 +111,30 @@ int resample(int count) {
     // to 65536 Hz it fits 32 unsigned bits and needs no 64-bit division (a library
     // call on 32-bit MIPS). The result is the same either way.
     const bool narrow = out_rate <= 65536;
-    for (; produced < wanted; ++produced) {
+    while (produced < wanted) {
         const int32_t a = frame_source[index];
         const int32_t b = frame_source[index + 1];
         if (a == b) {
-            frame_output[produced] = int16_t(a);
-        } else if (narrow) {
+            // Every output up to the run's last equal sample is a: fill them at once.
+            uint32_t last = index + 1;
+            while (last < uint32_t(count) && frame_source[last + 1] == a) ++last;
+            const uint32_t room = (last - index) * out_rate - fraction;
+            uint32_t run = source_rate ? (room + source_rate - 1) / source_rate : uint32_t(wanted - produced);
+            if (run > uint32_t(wanted - produced)) run = uint32_t(wanted - produced);
+            for (uint32_t k = 0; k < run; ++k) frame_output[produced + int(k)] = int16_t(a);
+            produced += int(run);
+            const uint32_t moved = fraction + run * source_rate;
+            index += moved / out_rate;
+            fraction = moved % out_rate;
+            continue;
+        }
+        if (narrow) {
             const uint32_t size = uint32_t(b > a ? b - a : a - b) * fraction / out_rate;
             frame_output[produced] = int16_t(b > a ? a + int32_t(size) : a - int32_t(size));
         } else {
             frame_output[produced] = int16_t(a + (b - a) * int64_t(fraction) / out_rate);
         }
+        ++produced;
         fraction += source_rate;
         while (fraction >= out_rate) {
             fraction -= out_rate;
@@ -231,6 +244,15 @@ void reset_steering() {
 // assembly and format switch.
 void mix_into(int16_t* stream, const int16_t* samples, int count, int volume) {
     if (volume <= 0) return;
+    if (volume == SDL_MIX_MAXVOLUME) {
+        for (int i = 0; i < count; ++i) {
+            int sum = stream[i] + samples[i];
+            if (sum > INT16_MAX) sum = INT16_MAX;
+            if (sum < INT16_MIN) sum = INT16_MIN;
+            stream[i] = int16_t(sum);
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         int sum = stream[i] + samples[i] * volume / SDL_MIX_MAXVOLUME;
         if (sum > INT16_MAX) sum = INT16_MAX;
