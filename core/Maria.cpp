@@ -139,10 +139,15 @@ typedef uint16_t __attribute__((may_alias)) Half;
 // so whatever the loops need lives in locals and parameters, never behind a pointer
 // or a reference. A transparent byte merges as a no-op: cheaper than a branch on
 // every byte.
-template <bool FOUR, bool KANGAROO>
+// ALIGNED: `at` is a multiple of 4, so four lanes take a plain load and store.
+template <bool FOUR, bool KANGAROO, bool ALIGNED = false>
 inline void put(uint8_t* at, uint8_t b, const uint32_t* pixels) {
     uint32_t word = pixels[b];
-    if (FOUR) {
+    if (FOUR && ALIGNED) {
+        Word* lanes = reinterpret_cast<Word*>(at);
+        if (!KANGAROO) word |= *lanes & KEEP<FOUR>[b];
+        *lanes = word;
+    } else if (FOUR) {
         Lanes4* lanes = reinterpret_cast<Lanes4*>(at);
         if (!KANGAROO) word |= lanes->v & KEEP<FOUR>[b];
         lanes->v = word;
@@ -258,10 +263,19 @@ __attribute__((noinline)) void draw_characters(uint8_t* line, const uint8_t* ram
                 // Codes and graphics read straight: no address can wrap past 0xFFFF.
                 const uint8_t* codes = ram + list;
                 const uint8_t* graphics = ram + base;
-                for (uint32_t k = j; k < end; ++k, at += STEP) {
-                    const uint8_t* b = graphics + codes[k];
-                    put<FOUR, KANGAROO>(at, b[0], pixels);
-                    if (WIDE) put<FOUR, KANGAROO>(at + COUNT<FOUR>, b[1], pixels);
+                // Four-pixel characters keep the first one's alignment all along the run.
+                if (FOUR && (run.pos & 3) == 0) {
+                    for (uint32_t k = j; k < end; ++k, at += STEP) {
+                        const uint8_t* b = graphics + codes[k];
+                        put<FOUR, KANGAROO, true>(at, b[0], pixels);
+                        if (WIDE) put<FOUR, KANGAROO, true>(at + COUNT<FOUR>, b[1], pixels);
+                    }
+                } else {
+                    for (uint32_t k = j; k < end; ++k, at += STEP) {
+                        const uint8_t* b = graphics + codes[k];
+                        put<FOUR, KANGAROO>(at, b[0], pixels);
+                        if (WIDE) put<FOUR, KANGAROO>(at + COUNT<FOUR>, b[1], pixels);
+                    }
                 }
                 j = end;
                 continue;

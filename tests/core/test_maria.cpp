@@ -417,42 +417,47 @@ TEST_F(MariaTest, ZoneOffsetsCountDownTheGraphicsPage) {
 TEST_F(MariaTest, IndirectCharactersOfBothWidths) {
     // Codes 0x00, 0x02, 0x10 at 0x1A00; CHARBASE 0xC0 and a zone offset of 1, so
     // the first built line reads page 0xC1 and the second page 0xC0. The code list
-    // itself is not moved by the offset.
-    poke(0x1A00, {0x00, 0x02, 0x10});
-    poke(0xC000, {0xC0, 0x03, 0x30, 0x0C});
-    ram[0xC010] = 0xFF;
-    ram[0xC011] = 0x55;
-    poke(0xC100, {0x55, 0xAA, 0xAA, 0x55});
-    ram[0xC110] = 0xFF;
-    ram[0xC111] = 0xFF;
-    ram[CHARBASE] = 0xC0;
-    // Extended, indirect, palette 3 (0x0C), three characters at position 8.
-    poke(0x1900, {0x00, 0x60, 0x1A, 0x7D, 8, 0, 0});
-    dll({{0x01, 0x1900}});
+    // itself is not moved by the offset. Started on and off a word boundary.
+    for (const uint8_t start : {8, 9, 10, 11}) {
+        SCOPED_TRACE(int(start));
+        Maria::reset();
+        poke(0x1A00, {0x00, 0x02, 0x10});
+        poke(0xC000, {0xC0, 0x03, 0x30, 0x0C});
+        ram[0xC010] = 0xFF;
+        ram[0xC011] = 0x55;
+        poke(0xC100, {0x55, 0xAA, 0xAA, 0x55});
+        ram[0xC110] = 0xFF;
+        ram[0xC111] = 0xFF;
+        ram[CHARBASE] = 0xC0;
+        ram[CTRL] = 0x40;
+        // Extended, indirect, palette 3 (0x0C), three characters at `start`.
+        poke(0x1900, {0x00, 0x60, 0x1A, 0x7D, start, 0, 0});
+        dll({{0x01, 0x1900}});
 
-    // Expands bytes into the positions from 8 on, four 2-bit colours each.
-    auto pixels = [](std::initializer_list<uint8_t> bytes) {
-        std::map<int, uint8_t> m;
-        int pos = 8;
-        for (uint8_t b : bytes)
-            for (int s = 6; s >= 0; s -= 2, ++pos)
-                if ((b >> s) & 3) m[pos] = uint8_t(0x0C | ((b >> s) & 3));
-        return m;
-    };
+        // Expands bytes into the positions from `start` on, four 2-bit colours each.
+        auto pixels = [start](std::initializer_list<uint8_t> bytes) {
+            std::map<int, uint8_t> m;
+            int pos = start;
+            for (uint8_t b : bytes)
+                for (int s = 6; s >= 0; s -= 2, ++pos)
+                    if ((b >> s) & 3) m[pos] = uint8_t(0x0C | ((b >> s) & 3));
+            return m;
+        };
 
-    // Lines 16 and 17 build offset 1, line 18 offset 0 and fetches the next entry.
-    EXPECT_EQ(line(16), 16u + 10 + 3 * 6);
-    EXPECT_EQ(drawn(), pixels({0x55, 0xAA, 0xFF}));
-    EXPECT_EQ(line(17), 16u + 10 + 3 * 6);
-    EXPECT_EQ(line(18), 16u + 10 + 3 * 6 + 6);
-    EXPECT_EQ(drawn(), pixels({0xC0, 0x30, 0xFF}));
+        // Lines 16 and 17 build offset 1, line 18 offset 0 and fetches the next entry.
+        EXPECT_EQ(line(16), 16u + 10 + 3 * 6);
+        EXPECT_EQ(drawn(), pixels({0x55, 0xAA, 0xFF}));
+        EXPECT_EQ(line(17), 16u + 10 + 3 * 6);
+        EXPECT_EQ(line(18), 16u + 10 + 3 * 6 + 6);
+        EXPECT_EQ(drawn(), pixels({0xC0, 0x30, 0xFF}));
 
-    ram[CTRL] = 0x50;
-    EXPECT_EQ(line(16), 16u + 10 + 3 * 9);
-    EXPECT_EQ(drawn(), pixels({0x55, 0xAA, 0xAA, 0x55, 0xFF, 0xFF}));
-    EXPECT_EQ(line(17), 16u + 10 + 3 * 9);
-    EXPECT_EQ(line(18), 16u + 10 + 3 * 9 + 6);
-    EXPECT_EQ(drawn(), pixels({0xC0, 0x03, 0x30, 0x0C, 0xFF, 0x55}));
+        ram[CTRL] = 0x50;
+        EXPECT_EQ(line(16), 16u + 10 + 3 * 9);
+        EXPECT_EQ(drawn(), pixels({0x55, 0xAA, 0xAA, 0x55, 0xFF, 0xFF}));
+        EXPECT_EQ(line(17), 16u + 10 + 3 * 9);
+        EXPECT_EQ(line(18), 16u + 10 + 3 * 9 + 6);
+        EXPECT_EQ(drawn(), pixels({0xC0, 0x03, 0x30, 0x0C, 0xFF, 0x55}));
+    }
 }
 
 // MARIA raises the interrupt as it loads an entry with the DLI bit (on the last
