@@ -282,6 +282,7 @@ TEST_F(AudioTest, MixesIntoTheStreamLikeSdlMixAudio) {
     Tia::set_register(0x15, 0);
     Tia::set_register(0x19, 15);  // a constant level of 60
     prime();
+    drain(DEVICE_BUFFER);  // past the step from the level an earlier test left
     for (int volume : {100, 37, 1}) {
         master_volume = volume;
         std::vector<int16_t> stream = {0, 30000, -20000, -32768, 32767, 123};
