@@ -211,7 +211,7 @@ inline Run next_run(uint32_t start, uint32_t j, uint32_t left) {
 // past 0xFFFF. Drawn in place by the walk; every other object by the run walkers
 // below, kept out of line so that the walk's own loop stays in registers.
 template <bool FOUR, bool KANGAROO>
-inline void draw_plain(const uint8_t* src, uint8_t* at, uint32_t n, const uint32_t* pixels) {
+__attribute__((always_inline)) inline void draw_plain(const uint8_t* src, uint8_t* at, uint32_t n, const uint32_t* pixels) {
     const uint8_t* const end = src + n;
     if (n & 1) {
         put<FOUR, KANGAROO>(at, *src++, pixels);
@@ -320,7 +320,7 @@ inline void draw_indirect(uint8_t* line, const uint8_t* ram, bool four, bool wid
 
 // How many of n fetches of `each` clocks start before the walk reaches the cut-off,
 // when none of them is holey; adds their clocks.
-inline uint32_t fit(uint32_t& cycles, uint32_t n, uint32_t each) {
+__attribute__((always_inline)) inline uint32_t fit(uint32_t& cycles, uint32_t n, uint32_t each) {
     if (cycles + each * (n - 1) < DMA_CUTOFF) {  // the usual case: all of them, no division
         cycles += each * n;
         return n;
@@ -356,7 +356,21 @@ uint32_t span_lo = 0, span_hi = LINE_RAM_SIZE;
 
 inline void clear_line() {
     const uint32_t lo = span_lo & ~3u;
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    // On a 32-bit machine the word stores cost less than a call of memset.
+    Word* w = reinterpret_cast<Word*>(line_ram + lo);
+    Word* const end = reinterpret_cast<Word*>(line_ram + ((span_hi + 3) & ~3u));
+    for (; w + 8 <= end; w += 8) {
+        asm("" : "+r"(w));  // stores, not a call of memset
+        w[0] = w[1] = w[2] = w[3] = w[4] = w[5] = w[6] = w[7] = 0;
+    }
+    for (; w < end; ++w) {
+        asm("" : "+r"(w));
+        *w = 0;
+    }
+#else
     if (lo < span_hi) std::memset(line_ram + lo, 0, ((span_hi + 3) & ~3u) - lo);
+#endif
     span_lo = LINE_RAM_SIZE;
     span_hi = 0;
 }
@@ -393,9 +407,9 @@ uint32_t built_row;
 
 // Walks the current display list into line_ram, adding its clocks to dma_cycles.
 // COMPARE draws nothing: it answers whether the walk reads what the row's log
-// holds, and only then leaves the walk state as drawing would. RECORD draws
-// nothing and leaves the walk state alone: it writes what the walk reads into the
-// log, for a DRAW to follow.
+// holds, and only then leaves the walk state as drawing would. RECORD draws and
+// also writes what the walk reads into the log; it answers false, having drawn
+// nothing that clear_line would miss, when the walk reads too much to log.
 enum class Pass { DRAW, COMPARE, RECORD };
 
 // The walk stops where its clocks reach the cut-off, before a header or a fetch:
@@ -404,8 +418,9 @@ enum class Pass { DRAW, COMPARE, RECORD };
 // again after every one. The walk state is left as the last header left it.
 template <bool KANGAROO, Pass PASS>
 inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
-    constexpr bool CHECK = PASS != Pass::DRAW;
-    if (!CHECK) clear_line();
+    constexpr bool LOGGING = PASS != Pass::DRAW;
+    constexpr bool DRAWING = PASS != Pass::COMPARE;
+    if (DRAWING) clear_line();
     uint8_t* const line = line_ram;
     uint32_t lo = LINE_RAM_SIZE, hi = 0;  // the span drawn
     const bool wide = (ctrl & CTRL_WIDE_CHARS) != 0;
@@ -425,7 +440,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
         else if (logged[k] != noted) return false;           \
         ++k;                                                 \
     } while (0)
-    if (CHECK) {
+    if (LOGGING) {
         NOTE(uint8_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)));
         NOTE(offset);
         NOTE(uint8_t(holes >> 8));
@@ -442,8 +457,12 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
     bool any = false;
     uint8_t wrapped[5];
     while (cycles < DMA_CUTOFF) {
-        if (CHECK && k > LOG_SIZE - OBJECT_LOG) {
-            if (PASS == Pass::RECORD) log.length = 0;  // too long to log: drawn every time
+        if (LOGGING && k > LOG_SIZE - OBJECT_LOG) {
+            if (PASS == Pass::RECORD) {  // too long to log: drawn every time
+                log.length = 0;
+                span_lo = lo;
+                span_hi = hi;
+            }
             return false;
         }
         // A header's bytes, read straight unless the list runs past 0xFFFF.
@@ -453,11 +472,11 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
             header = wrapped;
         }
         const uint8_t m = header[1];
-        if (CHECK) NOTE(m);
+        if (LOGGING) NOTE(m);
         if ((m & 0x5F) == 0) break;
         any = true;
         gfx = uint16_t((header[2] << 8) | header[0]);
-        if (CHECK) {
+        if (LOGGING) {
             NOTE(header[0]);
             NOTE(header[2]);
             NOTE(header[3]);
@@ -471,7 +490,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
             indirect = false;
         } else {
             const uint8_t p = header[3];
-            if (CHECK) NOTE(header[4]);
+            if (LOGGING) NOTE(header[4]);
             palette = uint8_t((p & 0xE0) >> 3);
             pos = header[4];
             mode = m & 0x80;
@@ -485,7 +504,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
         if (!indirect) {
             gfx = uint16_t(gfx + (offset << 8));
             n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
-            if (CHECK) {
+            if (LOGGING) {
                 if (holes == 0 && gfx + n <= 0x10000) {
                     // Straight bytes, four at a time.
                     const uint8_t* src = ram + gfx;
@@ -500,8 +519,10 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
                 } else {
                     for (uint32_t j = 0; j < n; ++j) NOTE(fetch(ram, uint16_t(gfx + j), holes));
                 }
-                if (n < whole) break;
-                continue;
+                if (!DRAWING) {
+                    if (n < whole) break;
+                    continue;
+                }
             }
             const uint32_t end = pos + (n << (four ? 2 : 1));
             widen_span(pos, end, lo, hi);
@@ -518,7 +539,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
         } else {
             const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
             n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
-            if (CHECK) {
+            if (LOGGING) {
                 if (holes == 0 && char_page != 0xFF && gfx + n <= 0x10000) {
                     // Codes and graphics read straight: no address can wrap past 0xFFFF.
                     const uint8_t* codes = ram + gfx;
@@ -538,8 +559,10 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
                         if (wide) NOTE(fetch(ram, uint16_t(at + 1), holes));
                     }
                 }
-                if (n < whole) break;
-                continue;
+                if (!DRAWING) {
+                    if (n < whole) break;
+                    continue;
+                }
             }
             const uint32_t end = pos + (n << ((four ? 2 : 1) + (wide ? 1 : 0)));
             widen_span(pos, end, lo, hi);
@@ -548,10 +571,7 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
         if (n < whole) break;  // cut short
     }
 #undef NOTE
-    if (PASS == Pass::RECORD) {
-        log.length = uint16_t(k);
-        return true;
-    }
+    if (PASS == Pass::RECORD) log.length = uint16_t(k);
     if (PASS == Pass::COMPARE) {
         if (k != log.length) return false;
     } else {
@@ -594,10 +614,11 @@ inline void build_row(const uint8_t* ram, uint8_t ctrl, uint32_t row) {
     log.pending = built_clean;
     if (!built_clean) {
         if (!log.missed || ((frames_built + row) & 15) == 0) {
-            build_line<KANGAROO, Pass::RECORD>(ram, ctrl, log);
-            log.pending = log.length != 0;
+            log.pending = build_line<KANGAROO, Pass::RECORD>(ram, ctrl, log);
+            if (!log.pending) build_line<KANGAROO, Pass::DRAW>(ram, ctrl, log);
+        } else {
+            build_line<KANGAROO, Pass::DRAW>(ram, ctrl, log);
         }
-        build_line<KANGAROO, Pass::DRAW>(ram, ctrl, log);
     }
     log.valid = built_clean;
 }
