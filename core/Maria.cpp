@@ -398,7 +398,7 @@ struct LineLog {
     uint16_t length;
     bool valid;
     bool pending;  // the last build recorded a log: valid once the row holds its line
-    bool missed;   // the last comparison found the line changed
+    uint8_t misses;  // comparisons in a row that found the line changed, up to 255
 };
 LineLog line_logs[FRAME_HEIGHT];
 uint32_t frames_built;  // paces the checks of rows that keep changing
@@ -471,16 +471,19 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
             for (uint32_t i = 0; i < sizeof wrapped; ++i) wrapped[i] = ram[uint16_t(h + i)];
             header = wrapped;
         }
+        if (LOGGING) {
+            // The header's first four bytes at once: past an end header two of
+            // them are not read, and only make the log stricter.
+            const uint32_t word = reinterpret_cast<const Lanes4*>(header)->v;
+            Lanes4* at = reinterpret_cast<Lanes4*>(logged + k);
+            if (PASS == Pass::RECORD) at->v = word;
+            else if (at->v != word) return false;
+            k += 4;
+        }
         const uint8_t m = header[1];
-        if (LOGGING) NOTE(m);
         if ((m & 0x5F) == 0) break;
         any = true;
         gfx = uint16_t((header[2] << 8) | header[0]);
-        if (LOGGING) {
-            NOTE(header[0]);
-            NOTE(header[2]);
-            NOTE(header[3]);
-        }
         if (m & 0x1F) {
             palette = uint8_t((m & 0xE0) >> 3);
             pos = header[3];
@@ -600,8 +603,8 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
 
 // Builds line `row` (counted from the display's top): from the row's copy when
 // the walk reads what it read last time, else into line_ram. A row whose line
-// changed is logged again one frame in sixteen, so one that keeps changing costs
-// little more than drawing.
+// changed is logged again at once; one that changed twice running, one frame in
+// 64, so that one that keeps changing costs little more than drawing.
 template <bool KANGAROO>
 inline void build_row(const uint8_t* ram, uint8_t ctrl, uint32_t row) {
     LineLog& log = line_logs[row];
@@ -609,11 +612,11 @@ inline void build_row(const uint8_t* ram, uint8_t ctrl, uint32_t row) {
     built_row = row;
     if (log.valid) {
         built_clean = build_line<KANGAROO, Pass::COMPARE>(ram, ctrl, log);
-        log.missed = !built_clean;
+        log.misses = built_clean ? 0 : uint8_t(log.misses + (log.misses < 255));
     }
     log.pending = built_clean;
     if (!built_clean) {
-        if (!log.missed || ((frames_built + row) & 15) == 0) {
+        if (log.misses < 2 || ((frames_built + row) & 63) == 0) {
             log.pending = build_line<KANGAROO, Pass::RECORD>(ram, ctrl, log);
             if (!log.pending) build_line<KANGAROO, Pass::DRAW>(ram, ctrl, log);
         } else {
@@ -999,7 +1002,10 @@ void clear() {
     // line_ram before; the logs no longer describe the rows' copies.
     std::memset(lines, 0, sizeof lines);
     for (RowSource& r : row_sources) r.lo = r.hi = 0;
-    for (LineLog& log : line_logs) log.valid = log.pending = false;
+    for (LineLog& log : line_logs) {
+        log.valid = log.pending = false;
+        log.misses = 0;
+    }
     span_lo = 0;  // what is written into line_ram from here on is output whole
     span_hi = LINE_RAM_SIZE;
     built_clean = false;
