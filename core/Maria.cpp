@@ -84,7 +84,7 @@ constexpr LaneTables make_lane_tables() {
             const uint32_t c = uint32_t(b >> (6 - 2 * k)) & 3;
             if (c == 0) keep |= lane(0xFF, k);
             for (uint32_t p = 0; p < 8; ++p)
-                if (c) t.four[p][b] |= lane((p << 2) | c, k);
+                if (c) t.four[p][b] |= lane(((p << 2) | c) * LINE_VALUE_SCALE, k);
         }
         t.four_keep[b] = keep;
         // Pixel 0 takes bits 7-6 as its low and 3-2 as its high bits, pixel 1 bits 5-4 and
@@ -95,7 +95,7 @@ constexpr LaneTables make_lane_tables() {
             const bool clear = (v[k] & 3) == 0;
             if (clear) keep |= lane(0xFF, k);
             for (uint32_t p = 0; p < 2; ++p)
-                if (!clear) t.two[p][b] |= lane((p << 4) | v[k], k);
+                if (!clear) t.two[p][b] |= lane(((p << 4) | v[k]) * LINE_VALUE_SCALE, k);
         }
         t.two_keep[b] = keep;
     }
@@ -635,7 +635,7 @@ struct Colours {
     alignas(4) uint8_t registers[32];
     int mode = -1;    // -1: unused
     uint32_t id = 0;  // 0 names no set
-    uint16_t pairs[32];
+    uint32_t pairs[32];  // two bytes in the low half
     uint32_t host_pairs[32];
 };
 
@@ -738,11 +738,16 @@ const Colours& colours_of(const RowSource& s, Colours& scratch) {
     return scratch;
 }
 
+// The entry of a table of words that a line-buffer byte (a value times 4) names.
+inline uint32_t entry(const uint32_t* table, uint8_t b) {
+    return *reinterpret_cast<const Word*>(reinterpret_cast<const uint8_t*>(table) + b);
+}
+
 // Line-buffer positions from .. to - 1 of a row, as FrameBuffer bytes. Values are
-// 5 bits by construction, so they index the tables as they are.
-void write_frame_row(const uint8_t* line, uint32_t row, uint32_t from, uint32_t to, const uint16_t* pairs) {
+// 5 bits by construction, so they stay within the tables.
+void write_frame_row(const uint8_t* line, uint32_t row, uint32_t from, uint32_t to, const uint32_t* pairs) {
     Half* out = reinterpret_cast<Half*>(frame_buffer + row * FRAME_WIDTH);
-    for (uint32_t i = from; i < to; ++i) out[i] = pairs[line[i]];
+    for (uint32_t i = from; i < to; ++i) out[i] = uint16_t(entry(pairs, line[i]));
 }
 
 // The same in host colours, into the target's row; from and to are clipped to the
@@ -753,14 +758,14 @@ void write_host_pairs(const uint8_t* line, uint16_t* pixels, uint32_t from, uint
         Word* out = reinterpret_cast<Word*>(pixels);
         uint32_t i = from;
         for (; i + 4 <= to; i += 4) {  // four at a time: the loop's own count is a third of the work
-            out[i] = pairs[line[i]];
-            out[i + 1] = pairs[line[i + 1]];
-            out[i + 2] = pairs[line[i + 2]];
-            out[i + 3] = pairs[line[i + 3]];
+            out[i] = entry(pairs, line[i]);
+            out[i + 1] = entry(pairs, line[i + 1]);
+            out[i + 2] = entry(pairs, line[i + 2]);
+            out[i + 3] = entry(pairs, line[i + 3]);
         }
-        for (; i < to; ++i) out[i] = pairs[line[i]];
+        for (; i < to; ++i) out[i] = entry(pairs, line[i]);
     } else {
-        for (uint32_t i = from; i < to; ++i) reinterpret_cast<Lanes4*>(pixels + 2 * i)->v = pairs[line[i]];
+        for (uint32_t i = from; i < to; ++i) reinterpret_cast<Lanes4*>(pixels + 2 * i)->v = entry(pairs, line[i]);
     }
 }
 

@@ -9,6 +9,10 @@ constexpr uint32_t FRAME_HEIGHT = 292;  // a row for each DMA line of the longer
 constexpr uint32_t LINE_RAM_SIZE = 160;
 
 alignas(4) extern uint8_t frame_buffer[FRAME_WIDTH * FRAME_HEIGHT];  // FrameBuffer
+// A line-buffer byte holds its pixel's 5-bit value times LINE_VALUE_SCALE: the
+// byte offset of the value's entry in a table of 32-bit words, so that turning a
+// line into pixels takes no arithmetic.
+constexpr uint32_t LINE_VALUE_SCALE = 4;
 // The line buffer, LINE_RAM_SIZE bytes (it moves: a changed line becomes its row's
 // copy). Written from outside, clear() must follow.
 extern uint8_t* line_ram;

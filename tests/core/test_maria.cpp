@@ -84,7 +84,7 @@ protected:
     std::map<int, uint8_t> drawn() const {
         std::map<int, uint8_t> m;
         for (int i = 0; i < 160; ++i)
-            if (Maria::line_ram[i]) m[i] = Maria::line_ram[i];
+            if (Maria::line_ram[i]) m[i] = uint8_t(Maria::line_ram[i] / Maria::LINE_VALUE_SCALE);
         return m;
     }
 };
@@ -157,9 +157,10 @@ TEST_F(MariaTest, LastDisplayLineBuildsNothing) {
     poke(EMPTY_DL, {0x00, 0x1F, 0xA0, 0, 0, 0});  // every zone now draws one byte
     ram[0xA000] = 0xFF;
     for (uint16_t n = 16; n < 258; ++n) line(n);
-    std::memset(Maria::line_ram, 0x11, Maria::LINE_RAM_SIZE);
+    const uint8_t mark = 0x11 * Maria::LINE_VALUE_SCALE;
+    std::memset(Maria::line_ram, mark, Maria::LINE_RAM_SIZE);
     EXPECT_EQ(line(258), 0u);
-    for (uint32_t i = 0; i < Maria::LINE_RAM_SIZE; ++i) ASSERT_EQ(Maria::line_ram[i], 0x11);
+    for (uint32_t i = 0; i < Maria::LINE_RAM_SIZE; ++i) ASSERT_EQ(Maria::line_ram[i], mark);
 }
 
 struct CostCase {
@@ -285,7 +286,7 @@ TEST_F(MariaTest, TransparentPixelsShowEarlierObjectsUnlessKangaroo) {
         dll({{0x00, 0x1900}});
         line(16);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(Maria::line_ram[i], c.expected[i]) << "ctrl " << int(c.ctrl) << " top " << int(c.top[0])
+            EXPECT_EQ(Maria::line_ram[i] / Maria::LINE_VALUE_SCALE, c.expected[i]) << "ctrl " << int(c.ctrl) << " top " << int(c.top[0])
                                                           << " position " << i;
     }
 }
@@ -404,7 +405,7 @@ TEST_F(MariaTest, ZoneOffsetsCountDownTheGraphicsPage) {
     // on lines 16 and 17 and the zone covers lines 16-32.
     for (int n = 16; n <= 32; ++n) {
         EXPECT_EQ(line(uint16_t(n)), n == 32 ? 27u + 6 : 27u) << "line " << n;
-        int k = Maria::line_ram[2] * 4 + Maria::line_ram[3];
+        int k = (Maria::line_ram[2] * 4 + Maria::line_ram[3]) / int(Maria::LINE_VALUE_SCALE);
         EXPECT_EQ(k, n == 16 ? 15 : 32 - n) << "line " << n;
     }
     EXPECT_EQ(Maria::dll_pointer, DLL + 3);
@@ -523,7 +524,7 @@ TEST_F(MariaTest, ReadModesMapLineBufferBytesToPixels) {
     for (uint8_t mode : {0, 2, 3}) {
         std::memset(Maria::line_ram, 0, Maria::LINE_RAM_SIZE);
         for (const ReadCase& c : cases)
-            if (c.mode == mode) Maria::line_ram[c.position] = c.value;
+            if (c.mode == mode) Maria::line_ram[c.position] = uint8_t(c.value * Maria::LINE_VALUE_SCALE);
         ram[CTRL] = uint8_t(0x40 | mode);
         line(31);  // shows the buffer built on line 30 in row 14, then builds the next line
         for (const ReadCase& c : cases) {
@@ -536,7 +537,7 @@ TEST_F(MariaTest, ReadModesMapLineBufferBytesToPixels) {
 
     // Read mode 1 runs the DMA but leaves the rows as they were.
     std::memset(row(14), 0x55, Maria::FRAME_WIDTH);
-    Maria::line_ram[0] = 0x07;
+    Maria::line_ram[0] = 0x07 * Maria::LINE_VALUE_SCALE;
     ram[CTRL] = 0x41;
     EXPECT_EQ(line(31), 16u);
     for (uint32_t x = 0; x < Maria::FRAME_WIDTH; ++x) ASSERT_EQ(row(14)[x], 0x55) << "column " << x;

@@ -70,7 +70,7 @@ struct Model {
     uint8_t object_start;  // where the object being drawn began, to see it wrap
 
     void copy_real() {
-        std::memcpy(line_ram, Maria::built_line(), LINE);
+        for (uint32_t i = 0; i < LINE; ++i) line_ram[i] = uint8_t(Maria::built_line()[i] / Maria::LINE_VALUE_SCALE);
         std::memcpy(frame, Maria::frame_buffer, sizeof frame);
         dma_cycles = Maria::dma_cycles;
         dll_pointer = Maria::dll_pointer;
@@ -316,9 +316,9 @@ public:
         const uint8_t* built = Maria::built_line();
         if (built != Maria::line_ram) ++coverage.reused;
         for (uint32_t i = 0; i < LINE; ++i)
-            if (built[i] != model.line_ram[i])
-                return "line_ram[" + std::to_string(i) + "]: real " + hex(built[i]) + ", model " +
-                       hex(model.line_ram[i]);
+            if (built[i] != model.line_ram[i] * Maria::LINE_VALUE_SCALE)
+                return "line_ram[" + std::to_string(i) + "]: real " + hex(built[i] / Maria::LINE_VALUE_SCALE) +
+                       ", model " + hex(model.line_ram[i]);
         if (frame_kept && n > TOP && uint32_t(n - 1 - TOP) < HEIGHT) return frame_rows(n - 1 - TOP, n - TOP + 0u);
         return "";
     }
@@ -379,7 +379,7 @@ public:
         Maria::write_mode = chance(50) ? 0x80 : 0;
         Maria::dma_on = chance(50);
         Maria::clear();
-        for (uint32_t i = 0; i < Maria::LINE_RAM_SIZE; ++i) Maria::line_ram[i] = byte() & 0x1F;
+        for (uint32_t i = 0; i < Maria::LINE_RAM_SIZE; ++i) Maria::line_ram[i] = uint8_t((byte() & 0x1F) * Maria::LINE_VALUE_SCALE);
     }
 
     void start_frame() {
@@ -648,8 +648,8 @@ TEST(MariaModel, HandMadeCorners) {
          [](const SideBySide&) {
              EXPECT_EQ(Maria::dma_cycles, 16u + 8 + 3);
              EXPECT_EQ(Maria::dl_pointer, 0x0001);  // the end header found at 0x0001
-             EXPECT_EQ(Maria::line_ram[8], 0x03);
-             EXPECT_EQ(Maria::line_ram[11], 0x03);
+             EXPECT_EQ(Maria::line_ram[8] / Maria::LINE_VALUE_SCALE, 0x03);
+             EXPECT_EQ(Maria::line_ram[11] / Maria::LINE_VALUE_SCALE, 0x03);
          }},
         {"graphics wrap from 0xFFFF to 0x0000",
          [] {
@@ -661,9 +661,9 @@ TEST(MariaModel, HandMadeCorners) {
          16,
          [](const SideBySide&) {
              EXPECT_EQ(Maria::gfx_pointer, 0x0002);
-             EXPECT_EQ(Maria::line_ram[7], 0x00);  // 0xFFFF: A15 and A12, hidden by H16
-             EXPECT_EQ(Maria::line_ram[8], 0x03);  // 0x0000 is drawn
-             EXPECT_EQ(Maria::line_ram[15], 0x03);
+             EXPECT_EQ(Maria::line_ram[7] / Maria::LINE_VALUE_SCALE, 0x00);  // 0xFFFF: A15 and A12, hidden by H16
+             EXPECT_EQ(Maria::line_ram[8] / Maria::LINE_VALUE_SCALE, 0x03);  // 0x0000 is drawn
+             EXPECT_EQ(Maria::line_ram[15] / Maria::LINE_VALUE_SCALE, 0x03);
          }},
         {"a character list wraps at 0xFFFF and a wide character crosses a page",
          [] {
@@ -681,7 +681,7 @@ TEST(MariaModel, HandMadeCorners) {
              EXPECT_EQ(Maria::dma_cycles, 16u + 10 + 2 * 9);
              EXPECT_EQ(Maria::gfx_pointer, 0xC012);
              const uint8_t expected[16] = {3, 3, 3, 3, 1, 1, 1, 1, 2, 2, 2, 2, 0, 0, 0, 0};
-             for (int i = 0; i < 16; ++i) EXPECT_EQ(Maria::line_ram[i], expected[i]) << "position " << i;
+             for (int i = 0; i < 16; ++i) EXPECT_EQ(Maria::line_ram[i] / Maria::LINE_VALUE_SCALE, expected[i]) << "position " << i;
          }},
         {"the zone offset carries graphics and character pages past 0xFF",
          [] {
@@ -696,8 +696,8 @@ TEST(MariaModel, HandMadeCorners) {
          },
          16,
          [](const SideBySide&) {
-             EXPECT_EQ(Maria::line_ram[0], 0x03);
-             EXPECT_EQ(Maria::line_ram[8], 0x01);
+             EXPECT_EQ(Maria::line_ram[0] / Maria::LINE_VALUE_SCALE, 0x03);
+             EXPECT_EQ(Maria::line_ram[8] / Maria::LINE_VALUE_SCALE, 0x01);
              EXPECT_EQ(Maria::gfx_pointer, 0x0291);
          }},
         {"the DLL wraps from 0xFFFF to 0x0000",
@@ -748,7 +748,7 @@ TEST(MariaModel, HandMadeCorners) {
          [](const SideBySide&) {
              EXPECT_EQ(Maria::dma_cycles, 423u + 8);
              EXPECT_EQ(Maria::dl_pointer, 0x1900 + 4 + 3 * 5 + 4);
-             EXPECT_EQ(Maria::line_ram[100], 0);
+             EXPECT_EQ(Maria::line_ram[100] / Maria::LINE_VALUE_SCALE, 0);
          }},
     };
     Region::reset();
