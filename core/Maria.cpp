@@ -635,6 +635,7 @@ struct Colours {
     alignas(4) uint8_t registers[32];
     int mode = -1;    // -1: unused
     uint32_t id = 0;  // 0 names no set
+    uint32_t hash = 0;  // of the registers and mode: sets that differ in it differ
     uint32_t pairs[32];  // two bytes in the low half
     uint32_t host_pairs[32];
 };
@@ -661,6 +662,7 @@ struct RowSource {
     bool frame_stale;   // FrameBuffer's row is older than the source
     bool host_current;  // the host target's row shows the source
     uint32_t id;        // the colour set; 0: FrameBuffer's bytes are the row
+    uint32_t hash;      // the set's hash
 };
 RowSource row_sources[FRAME_HEIGHT];
 
@@ -720,6 +722,7 @@ __attribute__((noinline)) Colours* select_colours(const uint8_t* registers, uint
     std::memcpy(set.registers, registers, sizeof set.registers);
     set.mode = mode;
     set.id = ++last_id;
+    set.hash = hash;
     build_pairs(set);
     return &set;
 }
@@ -757,11 +760,15 @@ void write_host_pairs(const uint8_t* line, uint16_t* pixels, uint32_t from, uint
     if (ALIGNED) {
         Word* out = reinterpret_cast<Word*>(pixels);
         uint32_t i = from;
-        for (; i + 4 <= to; i += 4) {  // four at a time: the loop's own count is a third of the work
+        for (; i + 8 <= to; i += 8) {  // eight at a time: the loop's own count is a tenth of the work
             out[i] = entry(pairs, line[i]);
             out[i + 1] = entry(pairs, line[i + 1]);
             out[i + 2] = entry(pairs, line[i + 2]);
             out[i + 3] = entry(pairs, line[i + 3]);
+            out[i + 4] = entry(pairs, line[i + 4]);
+            out[i + 5] = entry(pairs, line[i + 5]);
+            out[i + 6] = entry(pairs, line[i + 6]);
+            out[i + 7] = entry(pairs, line[i + 7]);
         }
         for (; i < to; ++i) out[i] = entry(pairs, line[i]);
     } else {
@@ -799,7 +806,8 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
     log.valid = log.pending;  // the row's copy is about to be the line just built
     log.pending = false;
     bool same_colours = s.id == colours->id;
-    if (!same_colours && s.id != 0 && s.mode == mode && same_registers(s.registers, colours->registers)) {
+    if (!same_colours && s.id != 0 && s.hash == colours->hash && s.mode == mode &&
+        same_registers(s.registers, colours->registers)) {
         s.id = colours->id;  // the same colours, in a set made again since
         same_colours = true;
     }
@@ -809,6 +817,7 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
         std::memcpy(s.registers, colours->registers, sizeof s.registers);
         s.mode = mode;
         s.id = colours->id;
+        s.hash = colours->hash;
         if (keep_frame) write_frame_row(s.line, row, 0, LINE_RAM_SIZE, colours->pairs);
         s.frame_stale = !keep_frame;
         if (in_host(row)) write_host_row(s.line, row, 0, LINE_RAM_SIZE, colours->host_pairs);
@@ -839,6 +848,7 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
         std::memcpy(s.registers, colours->registers, sizeof s.registers);
         s.mode = mode;
         s.id = colours->id;
+        s.hash = colours->hash;
     }
     if (keep_frame) {
         if (same_colours && !s.frame_stale) write_frame_row(line, row, from, to, colours->pairs);
