@@ -244,6 +244,12 @@ void reset_steering() {
 // assembly and format switch.
 void mix_into(int16_t* stream, const int16_t* samples, int count, int volume) {
     if (volume <= 0) return;
+    // Silence leaves the stream as it is: one look at each sample instead of a sum.
+    int first = 0;
+    while (first < count && samples[first] == 0) ++first;
+    stream += first;
+    samples += first;
+    count -= first;
     if (volume == SDL_MIX_MAXVOLUME) {
         for (int i = 0; i < count; ++i) {
             int sum = stream[i] + samples[i];
