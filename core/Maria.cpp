@@ -394,6 +394,7 @@ inline void widen_span(uint32_t pos, uint32_t end, uint32_t& lo, uint32_t& hi) {
 constexpr uint32_t LOG_SIZE = 512;
 constexpr uint32_t OBJECT_LOG = 5 + 32 * 3;  // one header with its fetches at most
 struct LineLog {
+    uint32_t start[2];  // the walk's start
     uint8_t bytes[LOG_SIZE];
     uint16_t length;
     bool valid;
@@ -441,13 +442,16 @@ inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
         ++k;                                                 \
     } while (0)
     if (LOGGING) {
-        NOTE(uint8_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)));
-        NOTE(offset);
-        NOTE(uint8_t(holes >> 8));
-        NOTE(char_page);
-        NOTE(mode);
-        NOTE(uint8_t(h));
-        NOTE(uint8_t(h >> 8));
+        // Where the walk starts, in two words.
+        const uint32_t first = uint32_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)) | uint32_t(offset) << 8 |
+                               uint32_t(holes >> 8) << 16 | uint32_t(char_page) << 24;
+        const uint32_t second = uint32_t(mode) | uint32_t(h) << 8;
+        if (PASS == Pass::RECORD) {
+            log.start[0] = first;
+            log.start[1] = second;
+        } else if (log.start[0] != first || log.start[1] != second) {
+            return false;
+        }
     }
     // The last object's values, for the walk state.
     uint16_t gfx = 0;
