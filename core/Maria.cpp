@@ -321,8 +321,9 @@ inline void draw_indirect(uint8_t* line, const uint8_t* ram, bool four, bool wid
 // How many of n fetches of `each` clocks start before the walk reaches the cut-off,
 // when none of them is holey; adds their clocks.
 __attribute__((always_inline)) inline uint32_t fit(uint32_t& cycles, uint32_t n, uint32_t each) {
-    if (cycles + each * (n - 1) < DMA_CUTOFF) {  // the usual case: all of them, no division
-        cycles += each * n;
+    const uint32_t after = cycles + each * n;
+    if (after < DMA_CUTOFF + each) {  // the usual case: the last starts in time; no division
+        cycles = after;
         return n;
     }
     const uint32_t room = cycles < DMA_CUTOFF ? (DMA_CUTOFF - cycles + each - 1) / each : 0;
