@@ -32,7 +32,7 @@ bash scripts/setup.sh g++-mipsel-linux-gnu qemu-user valgrind > /dev/null
 if [ ! -f "$NATIVE/CMakeCache.txt" ]; then
   cmake -S . -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 fi
-cmake --build "$NATIVE" -j "$JOBS" --target mka78 mkassets zenrun bench_whole_frame count_6502 \
+cmake --build "$NATIVE" -j "$JOBS" --target mka78 mkassets zenrun bench_whole_frame count_6502 default_cartridge \
   bench_roms > /dev/null
 
 bash scripts/mips_sysroot.sh "$SYSROOT" > /dev/null
