@@ -598,6 +598,9 @@ __attribute__((noinline)) uint32_t execute_stepwise() {
     return cycles;
 }
 
+// The run loop's registers stay where they are around it.
+__attribute__((noinline)) uint32_t wait_out_of_line(uint32_t clock, uint32_t limit) { return wait(clock, limit); }
+
 // ---- the run loop ------------------------------------------------------------
 //
 // run() keeps the registers in locals and jumps from each instruction straight to
@@ -1208,7 +1211,7 @@ through_bus : {
 poll : {
     if (!waits || !POLL_START[ram[rpc]]) DISPATCH();
     SAVE_REGISTERS();
-    const uint32_t waited = wait(CLOCK, limit);
+    const uint32_t waited = wait_out_of_line(CLOCK, limit);
     if (waited >= limit) return waited;
     DISPATCH();
 }
@@ -1218,6 +1221,54 @@ done:
     opcode = uint8_t(last_op);
     cycles = last_cycles;
     return CLOCK;
+}
+
+PollLoop poll_loop;
+
+bool find_poll_loop() {
+    const uint8_t* ram = Memory::ram_array;
+    uint32_t start = pc;
+    if (!is_poll_load(ram[start])) {
+        // On the branch, after a load: the loop's start is where it goes.
+        if (ram[pc] != 0x10 && ram[pc] != 0x30) return false;
+        start = uint16_t(pc + 2 + int8_t(ram[uint16_t(pc + 1)]));
+        if (!is_poll_load(ram[start])) return false;
+    }
+    // Code among the timer registers reads differently; one at the top of memory
+    // would wrap, and is simply run.
+    if ((start & 0xFF00) == 0x0200 || start > 0xFFFB) return false;
+    const uint8_t load = ram[start];
+    const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
+    const uint32_t reg = absolute ? uint32_t(ram[start + 1] | ram[start + 2] << 8) : ram[start + 1];
+    const uint32_t branch = start + (absolute ? 3 : 2);
+    const uint8_t condition = ram[branch];
+    const uint16_t after = uint16_t(branch + 2);
+    if ((condition != 0x10 && condition != 0x30) || uint16_t(after + int8_t(ram[branch + 1])) != start ||
+        (pc != start && pc != branch))
+        return false;
+    uint16_t source;
+    if (reg == 0x0028) source = 0x0028;
+    else if (condition == 0x10 && (reg == 0x0285 || reg == 0x0287)) source = 0x0285;
+    else return false;
+    PollLoop& l = poll_loop;
+    l.start = start;
+    l.branch = branch;
+    __builtin_memcpy(&l.code, ram + start, 4);
+    l.last = branch + 1;
+    l.last_byte = ram[branch + 1];
+    l.source = source;
+    l.reg = uint16_t(reg);
+    l.load = load;
+    l.condition = condition;
+    l.load_cycles = absolute ? 4 : 3;
+    l.branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
+    l.on_set = condition == 0x30;
+    l.bit = !(load & 0x80);
+    return true;
+}
+
+__attribute__((noinline)) uint32_t wait_decoding(uint32_t clock, uint32_t limit) {
+    return find_poll_loop() ? wait_on_kept(clock, limit) : clock;
 }
 
 uint32_t execute_instruction() {

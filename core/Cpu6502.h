@@ -67,75 +67,87 @@ constexpr bool may_wait_on(uint8_t op) {
 }
 constexpr bool is_poll_load(uint8_t op) { return op == 0x24 || op == 0xA5 || op == 0x2C || op == 0xAD; }
 
+// A polling loop: a load of MSTAT, or of TIMINT while its flag is clear,
+// followed by a branch back to it while the bit is unchanged. The last one found
+// is kept with the code bytes it was decoded from, so that a wait on it again
+// only compares them.
+struct PollLoop {
+    uint32_t start = 0x10000, branch = 0x10000;  // none yet
+    uint32_t code;     // the bytes at start .. start + 3
+    uint32_t last;     // the loop's last byte (start + 4 for an absolute load) and its value
+    uint8_t last_byte;
+    uint16_t source;   // where the polled bit is read: MSTAT or TIMINT
+    uint16_t reg;      // the load's operand
+    uint8_t load, condition;
+    uint8_t load_cycles, branch_cycles;
+    bool on_set;       // BMI: the loop goes on while the bit is set
+    bool bit;          // BIT rather than LDA
+};
+extern PollLoop poll_loop;
+// Decodes the code at PC into poll_loop; false when it is no polling loop there.
+bool find_poll_loop();
+
+// The kept loop is the one at PC, as its code still reads.
+inline bool poll_loop_kept() {
+    const PollLoop& l = poll_loop;
+    if (pc != l.start && pc != l.branch) return false;
+    const uint8_t* ram = Memory::ram_array;
+    uint32_t code;
+    __builtin_memcpy(&code, ram + l.start, 4);
+    return code == l.code && ram[l.last] == l.last_byte;
+}
+
 // With PC on a polling loop (its load, or its branch back) that goes on to the
 // limit, runs it there and returns the clock; otherwise changes nothing.
-// A load of MSTAT, or of TIMINT while its flag is clear, followed by a branch
-// back to it while the bit is unchanged. Neither changes before the limit: MSTAT
-// only at a line's start, the flag only at the timer's next event, where a run
-// ends. So every pass to the limit reads the same value, and the passes are
-// counted instead of run; the last one is cut where the limit falls, as
-// instruction by instruction.
+// Neither bit changes before the limit: MSTAT only at a line's start, the flag
+// only at the timer's next event, where a run ends. So every pass to the limit
+// reads the same value, and the passes are counted instead of run; the last one
+// is cut where the limit falls, as instruction by instruction.
+// wait_on_kept does it on poll_loop, which must be the loop at PC.
+uint32_t wait_decoding(uint32_t clock, uint32_t limit);
+inline uint32_t wait_on_kept(uint32_t clock, uint32_t limit);
 inline uint32_t wait(uint32_t clock, uint32_t limit) {
     if (clock >= limit) return clock;
-    const uint8_t* ram = Memory::ram_array;
-    uint16_t start = pc;
-    bool at_branch = false;
-    if (!is_poll_load(ram[start])) {
-        // On the branch, after a load: the loop's start is where it goes.
-        if (ram[pc] != 0x10 && ram[pc] != 0x30) return clock;
-        start = uint16_t(pc + 2 + int8_t(ram[uint16_t(pc + 1)]));
-        if (!is_poll_load(ram[start])) return clock;
-        at_branch = true;
-    }
-    const uint8_t load = ram[start];
-    const bool absolute = load & 0x08;  // 0x2C and 0xAD; 0x24 and 0xA5 are zero page
-    const uint32_t reg = absolute ? uint32_t(ram[uint16_t(start + 1)] | ram[uint16_t(start + 2)] << 8)
-                                  : ram[uint16_t(start + 1)];
-    const uint16_t branch = uint16_t(start + (absolute ? 3 : 2));
-    const uint8_t condition = ram[branch];
-    const uint16_t after = uint16_t(branch + 2);
-    // Code among the timer registers reads differently.
-    if ((start & 0xFF00) == 0x0200 || (condition != 0x10 && condition != 0x30) ||
-        uint16_t(after + int8_t(ram[uint16_t(branch + 1)])) != start || (at_branch && pc != branch))
-        return clock;
-    uint8_t m;
-    if (reg == 0x0028) m = ram[0x0028];
-    else if (condition == 0x10 && (reg == 0x0285 || reg == 0x0287)) m = ram[0x0285];
-    else return clock;
-    const bool stays = bool(m & FLAG_N) == (condition == 0x30);
-    if (!stays) return clock;  // it falls through at once
-    const uint32_t load_cycles = absolute ? 4 : 3;
-    const uint32_t branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
-    if (at_branch) {
+    // Decoding is kept out of the way: a kept loop takes no call.
+    if (!poll_loop_kept()) return wait_decoding(clock, limit);
+    return wait_on_kept(clock, limit);
+}
+
+inline uint32_t wait_on_kept(uint32_t clock, uint32_t limit) {
+    const PollLoop& l = poll_loop;
+    const uint8_t m = Memory::ram_array[l.source];
+    if (bool(m & FLAG_N) != l.on_set) return clock;  // it falls through at once
+    const uint32_t load_cycles = l.load_cycles, branch_cycles = l.branch_cycles;
+    if (pc == l.branch) {
         // The branch goes back only if the flags from before say so.
-        if (bool(p & FLAG_N) != (condition == 0x30)) return clock;
+        if (bool(p & FLAG_N) != l.on_set) return clock;
         clock += 4 * branch_cycles;
-        pc = start;
+        pc = uint16_t(l.start);
         if (clock >= limit) {
-            opcode = condition;
+            opcode = l.condition;
             cycles = branch_cycles;
             return clock;
         }
     }
-    if (!(load & 0x80)) {  // BIT
+    if (l.bit) {
         p = uint8_t((p & ~(FLAG_N | FLAG_V | FLAG_Z)) | (m & (FLAG_N | FLAG_V)) | ((a & m) ? 0 : FLAG_Z));
     } else {
         a = m;
         p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | (m & FLAG_N) | (m ? 0 : FLAG_Z));
     }
-    address = uint16_t(reg);
+    address = l.reg;
     const uint32_t pass = 4 * (load_cycles + branch_cycles);
     clock += (limit - clock - 1) / pass * pass;
     clock += 4 * load_cycles;
     if (clock >= limit) {
-        pc = branch;
-        opcode = load;
+        pc = uint16_t(l.branch);
+        opcode = l.load;
         cycles = load_cycles;
         return clock;
     }
     clock += 4 * branch_cycles;
-    pc = start;
-    opcode = condition;
+    pc = uint16_t(l.start);
+    opcode = l.condition;
     cycles = branch_cycles;
     return clock;
 }

@@ -81,9 +81,10 @@ void bring_up_to_date();
 
 // Clocks from synced_clock to the end of the step that makes the next event; at
 // least 1, so the step is the next instruction's.
-inline uint64_t clocks_to_event() {
-    if (!elapsed) return timer_count > 0 ? 4 * uint64_t(timer_count) : 1;
-    return 4 * uint64_t(int64_t(timer_count) + 256);
+// (At most 4 * 255 * 1024: 32 bits hold it.)
+inline uint32_t clocks_to_event() {
+    if (!elapsed) return timer_count > 0 ? 4 * uint32_t(timer_count) : 1;
+    return 4 * uint32_t(timer_count + 256);
 }
 
 }  // namespace Riot

@@ -49,8 +49,8 @@ inline void halt(uint32_t clocks) {
 inline uint32_t run_cpu(uint32_t clock, uint32_t limit, bool waits) {
     uint32_t cap = limit;
     if (Riot::running) {
-        const uint64_t event = clock + Riot::clocks_to_event();
-        if (event < cap) cap = uint32_t(event);
+        const uint32_t to_event = Riot::clocks_to_event();
+        if (to_event < limit - clock) cap = clock + to_event;
     }
     Riot::lazy = true;
     Riot::synced_clock = clock;
