@@ -172,3 +172,50 @@ TEST(FastWaits, TheTimerBroughtUpToDateLazilyEndsAsSteppedAfterEachInstruction) 
         Zenthorix::fast_waits = true;
     }
 }
+
+// A wait keeps the loop it decoded; when the loop's code changes under it (code
+// in RAM rewritten, PC elsewhere), the next wait must still end where the
+// instructions would. Each case changes one byte after a first wait and then
+// waits again from the loop's start and from its branch.
+TEST(FastWaits, AKeptLoopWhoseCodeChangedIsDecodedAgain) {
+    constexpr uint16_t LOOP = 0x1800;
+    struct Change {
+        const char* what;
+        uint16_t at;
+        uint8_t value;
+    };
+    const Change changes[] = {
+        {"nothing", 0, 0},
+        {"the register's high byte", LOOP + 2, 0x30},  // BIT $3028: no MSTAT
+        {"the load", LOOP, 0xAD},                  // LDA $0028
+        {"the branch", LOOP + 3, 0x30},            // BMI: falls through
+        {"the branch offset", LOOP + 4, 0xF9},     // back past the load
+        {"the register's low byte", LOOP + 1, 0x85},  // BIT $0085: no MSTAT
+    };
+    auto machine = [](uint32_t clock) {
+        return std::vector<uint32_t>{clock, Cpu6502::a, Cpu6502::p, Cpu6502::pc, Cpu6502::opcode, Cpu6502::cycles};
+    };
+    for (const Change& c : changes)
+        for (uint16_t from : {LOOP, uint16_t(LOOP + 3)}) {
+            std::vector<uint32_t> result[2];
+            for (bool fast : {false, true}) {
+                Cartridge::release();
+                Memory::reset();
+                const uint8_t code[] = {0x2C, 0x28, 0x00, 0x10, 0xFB, 0xEA, 0xEA, 0xEA};  // BIT MSTAT, BPL back
+                std::copy(std::begin(code), std::end(code), Memory::ram_array + LOOP);
+                Memory::ram_array[0x28] = 0x00;
+                Cpu6502::a = 0x5A;
+                Cpu6502::p = Cpu6502::FLAG_U;
+                Cpu6502::pc = LOOP;
+                Cpu6502::wait(0, 300);  // keeps the loop
+                if (c.at) Memory::ram_array[c.at] = c.value;
+                Cpu6502::pc = from;
+                Cpu6502::p = Cpu6502::FLAG_U;
+                uint32_t clock = 300;
+                if (fast) clock = Cpu6502::wait(clock, 700);
+                clock = Cpu6502::run(clock, 700, false);
+                result[fast] = machine(clock);
+            }
+            EXPECT_EQ(result[0], result[1]) << "changed " << c.what << ", from " << std::hex << from;
+        }
+}
