@@ -21,6 +21,8 @@ uint16_t address;
 
 uint32_t instruction_clock;
 bool jammed;
+uint32_t dma_clock;
+uint32_t (*dma_hook)();
 
 namespace {
 
@@ -1217,6 +1219,16 @@ poll : {
 }
 
 done:
+    // At the DMA's start the run may do the DMA itself and go on, its registers in place.
+    if (limit == dma_clock && dma_clock) {
+        const uint32_t next_limit = dma_hook();
+        if (next_limit) {
+            dma_clock = 0;
+            left += int32_t(next_limit - limit);
+            limit = next_limit;
+            if (left > 0) DISPATCH();
+        }
+    }
     SAVE_REGISTERS();
     opcode = uint8_t(last_op);
     cycles = last_cycles;

@@ -60,6 +60,11 @@ uint32_t execute_instruction();
 // or TIMINT's flag, and a jammed CPU are run to the limit at once, ending as they
 // would instruction by instruction.
 uint32_t run(uint32_t clock, uint32_t limit, bool waits);
+// A run whose limit is dma_clock (0: none) calls dma_hook after the instruction
+// that reaches it, for the DMA that starts there; the hook answers the limit to
+// go on to with the registers in place, or 0 to end the run as usual.
+extern uint32_t dma_clock;
+extern uint32_t (*dma_hook)();
 // The opcodes a polling loop can be on between runs: BIT and LDA, zero page and
 // absolute, then BPL or BMI.
 constexpr bool may_wait_on(uint8_t op) {

@@ -99,6 +99,22 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
     return clock;
 }
 
+// The DMA of the line being run, when a run has done it: its clocks.
+bool dma_done;
+uint32_t line_dma;
+
+// A run reaching the DMA's start does it there when the CPU would only go on
+// afterwards: the DMA takes no time (off, or a line without one), no interrupt
+// waits, and the timer, which a halt would step, is stopped. Else the run ends
+// and the frame loop goes on as after any run; so it does after the one
+// instruction of a WSYNC set from outside.
+uint32_t dma_in_run() {
+    if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
+    line_dma = Maria::render_scanline();
+    dma_done = true;
+    return line_dma == 0 && !Maria::nmi_pending ? CYCLES_PER_LINE : 0;
+}
+
 // A cartridge whose POKEY may interrupt steps every instruction here, without
 // the polling shortcut, so that the IRQ line is looked at where the 6502 looks at
 // it: before the last cycle of each instruction. CLI and PLP change the I flag
@@ -141,6 +157,7 @@ uint32_t samples_in(uint32_t lines, uint32_t carried) {
 
 void execute_frame(const ConsoleInput& input) {
     Riot::update_ports(input);
+    Cpu6502::dma_hook = dma_in_run;
     const uint32_t lines = Region::scanlines;
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
@@ -171,10 +188,16 @@ void execute_frame(const ConsoleInput& input) {
             step_instruction(clock, flags);
             take_nmi(clock);
         }
-        clock = irq ? run_phase_with_irq(clock, HBLANK_CYCLES, flags)
-                    : run_phase(clock, HBLANK_CYCLES, flags, waits);
+        dma_done = false;
+        if (irq) {
+            clock = run_phase_with_irq(clock, HBLANK_CYCLES, flags);
+        } else {
+            Cpu6502::dma_clock = waits ? HBLANK_CYCLES : 0;
+            clock = run_phase(clock, HBLANK_CYCLES, flags, waits);
+            Cpu6502::dma_clock = 0;
+        }
         const bool held = clock >= CYCLES_PER_LINE;  // WSYNC: the DMA's time passes anyway
-        const uint32_t dma = Maria::render_scanline();
+        const uint32_t dma = dma_done ? line_dma : Maria::render_scanline();
         if (!held) {
             // A walk cut short holds the CPU to the end of the line: the line's
             // clocks from the DMA's start, the half cycle included.

@@ -32,7 +32,8 @@ using Cpu6502::instruction_clock;
 // sample on their own clock, so a frame holds 523 or 524 samples.
 extern uint32_t sample_clocks;
 // Runs the loops in which a program only waits (polling MSTAT or TIMINT's flag,
-// a jammed CPU) without decoding each instruction, with the same results.
+// a jammed CPU) without decoding each instruction, and lets a run of the CPU go
+// on through a DMA that takes no time, with the same results.
 extern bool fast_waits;
 
 void reset();

@@ -79,7 +79,9 @@ TEST(FastWaits, ShortcutsEndInTheSameMachine) {
     const std::string programs[] = {std::string(TEST_ROM_DIR) + "/wait_loops.bin", DEFAULT_CART,
                                     std::string(TEST_ROM_DIR) + "/timer_waits.bin",
                                     std::string(TEST_ROM_DIR) + "/maria_dli.bin",
-                                    std::string(TEST_ROM_DIR) + "/padding_runs.bin"};
+                                    std::string(TEST_ROM_DIR) + "/padding_runs.bin",
+                                    std::string(TEST_ROM_DIR) + "/maria_ctrl.bin",
+                                    std::string(TEST_ROM_DIR) + "/maria_moments.bin"};
     for (bool outside_wsync : {false, true})
         for (const std::string& path : programs) {
             std::vector<Machine> decoded = run(path, false, 40, outside_wsync);
