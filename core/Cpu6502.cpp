@@ -687,7 +687,11 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     const uint8_t* const kind = Memory::write_kind;
     uint32_t ra = a, rx = x, ry = y, rs = s;
     uint32_t rp = p & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C), rc = p & FLAG_C, nz = nz_of_status(p);
-    uint16_t rpc = pc;
+    // PC is kept unmasked: after an instruction it may stand up to 2 past 0xFFFF,
+    // which the dispatch's one test catches with the low pages (see odd_pc).
+    uint32_t rpc = pc;
+    uint32_t usual_span = 0x10000 - 0x0288;
+    asm("" : "+r"(usual_span));
     uint32_t last_op = 0, last_cycles = 0;
 
 #define SAVE_REGISTERS()                            \
@@ -697,13 +701,13 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         y = uint8_t(ry);                            \
         s = uint8_t(rs);                            \
         p = status_of(rp, rc, nz);                  \
-        pc = rpc;                                   \
+        pc = uint16_t(rpc);                         \
     } while (0)
 
-// An instruction starting at 0x0282-0x0287 may have a byte on the timer registers.
+// 0x0288-0xFFFF, nearly all code, goes straight to the opcode's code.
 #define DISPATCH()                                               \
     do {                                                         \
-        if (uint32_t(rpc) - 0x0282u < 6u) goto through_bus;      \
+        if (rpc - 0x0288u >= usual_span) goto odd_pc;            \
         goto* TABLE[ram[rpc]];                                   \
     } while (0)
 
@@ -728,23 +732,23 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 
 // Addressing: each leaves `ea` and moves PC past the instruction; the "_R" modes,
 // for reads, leave the page-crossing cycle in `pen`.
-#define M_ZP const uint32_t ea = OPERAND; rpc = uint16_t(rpc + 2)
-#define M_ZPX const uint32_t ea = uint8_t(OPERAND + rx); rpc = uint16_t(rpc + 2)
-#define M_ZPY const uint32_t ea = uint8_t(OPERAND + ry); rpc = uint16_t(rpc + 2)
-#define M_IMM const uint32_t ea = uint16_t(rpc + 1); rpc = uint16_t(rpc + 2)
-#define M_ABS const uint32_t ea = OPERAND_WORD; rpc = uint16_t(rpc + 3)
-#define M_ABX const uint32_t ea = uint16_t(OPERAND_WORD + rx); rpc = uint16_t(rpc + 3)
-#define M_ABY const uint32_t ea = uint16_t(OPERAND_WORD + ry); rpc = uint16_t(rpc + 3)
+#define M_ZP const uint32_t ea = OPERAND; rpc += 2
+#define M_ZPX const uint32_t ea = uint8_t(OPERAND + rx); rpc += 2
+#define M_ZPY const uint32_t ea = uint8_t(OPERAND + ry); rpc += 2
+#define M_IMM const uint32_t ea = uint16_t(rpc + 1); rpc += 2
+#define M_ABS const uint32_t ea = OPERAND_WORD; rpc += 3
+#define M_ABX const uint32_t ea = uint16_t(OPERAND_WORD + rx); rpc += 3
+#define M_ABY const uint32_t ea = uint16_t(OPERAND_WORD + ry); rpc += 3
 #define M_ABX_R const uint32_t base_ = OPERAND_WORD; const uint32_t ea = uint16_t(base_ + rx); \
-    const uint32_t pen = (uint8_t(base_) + rx) >> 8; rpc = uint16_t(rpc + 3)
+    const uint32_t pen = (uint8_t(base_) + rx) >> 8; rpc += 3
 #define M_ABY_R const uint32_t base_ = OPERAND_WORD; const uint32_t ea = uint16_t(base_ + ry); \
-    const uint32_t pen = (uint8_t(base_) + ry) >> 8; rpc = uint16_t(rpc + 3)
+    const uint32_t pen = (uint8_t(base_) + ry) >> 8; rpc += 3
 #define M_IZX const uint32_t z_ = uint8_t(OPERAND + rx); \
-    const uint32_t ea = ram[z_] | uint32_t(ram[uint8_t(z_ + 1)]) << 8; rpc = uint16_t(rpc + 2)
+    const uint32_t ea = ram[z_] | uint32_t(ram[uint8_t(z_ + 1)]) << 8; rpc += 2
 #define M_IZY const uint32_t z_ = OPERAND; \
-    const uint32_t ea = uint16_t((ram[z_] | uint32_t(ram[uint8_t(z_ + 1)]) << 8) + ry); rpc = uint16_t(rpc + 2)
+    const uint32_t ea = uint16_t((ram[z_] | uint32_t(ram[uint8_t(z_ + 1)]) << 8) + ry); rpc += 2
 #define M_IZY_R const uint32_t z_ = OPERAND; const uint32_t base_ = ram[z_] | uint32_t(ram[uint8_t(z_ + 1)]) << 8; \
-    const uint32_t ea = uint16_t(base_ + ry); const uint32_t pen = (uint8_t(base_) + ry) >> 8; rpc = uint16_t(rpc + 2)
+    const uint32_t ea = uint16_t(base_ + ry); const uint32_t pen = (uint8_t(base_) + ry) >> 8; rpc += 2
 
 // Accesses. Zero page and the stack have no read side effects; their writes are
 // mirrored unless a read-only byte lies in the page.
@@ -855,7 +859,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 #define MODIFY(CODE, MODE, F) \
     L_##CODE : { MODE; uint32_t v_ = RD(ea, CYCLE_TABLE[CODE]); F(v_); WR(ea, v_, CYCLE_TABLE[CODE]); \
                  NEXT(CODE, CYCLE_TABLE[CODE]); }
-#define IMPLIED(CODE, BODY) L_##CODE : { rpc = uint16_t(rpc + 1); BODY; NEXT(CODE, CYCLE_TABLE[CODE]); }
+#define IMPLIED(CODE, BODY) L_##CODE : { rpc += 1; BODY; NEXT(CODE, CYCLE_TABLE[CODE]); }
 #define ACCUMULATOR(CODE, F) IMPLIED(CODE, F(ra))
 
 // Taken branches cost one cycle more, two when they land on another page. Only a
@@ -947,14 +951,14 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     MODIFY_Z(0x27, M_ZP, F_RLA)
     L_0x28 : {  // PLP: B and bit 5 are no flip-flops
         const uint32_t v_ = PULL();
-        rpc = uint16_t(rpc + 1);
+        rpc += 1;
         rp = (v_ & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C | FLAG_B)) | FLAG_U;
         rc = v_ & FLAG_C;
         nz = nz_of_status(v_);
         NEXT(0x28, 4);
     }
     READ(0x29, M_IMM, DO_AND)
-    L_0x2A : { rpc = uint16_t(rpc + 1); F_ROL(ra); NEXT(0x2A, 2); }
+    L_0x2A : { rpc += 1; F_ROL(ra); NEXT(0x2A, 2); }
     READ(0x2C, M_ABS, DO_BIT)
     READ(0x2D, M_ABS, DO_AND)
     MODIFY(0x2E, M_ABS, F_ROL)
@@ -1028,9 +1032,9 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     READ_Z(0x65, M_ZP, DO_ADC)
     MODIFY_Z(0x66, M_ZP, F_ROR)
     MODIFY_Z(0x67, M_ZP, F_RRA)
-    L_0x68 : { rpc = uint16_t(rpc + 1); DO_LDA(PULL()); NEXT(0x68, 4); }
+    L_0x68 : { rpc += 1; DO_LDA(PULL()); NEXT(0x68, 4); }
     READ(0x69, M_IMM, DO_ADC)
-    L_0x6A : { rpc = uint16_t(rpc + 1); F_ROR(ra); NEXT(0x6A, 2); }
+    L_0x6A : { rpc += 1; F_ROR(ra); NEXT(0x6A, 2); }
     L_0x6C : {  // JMP (ind): the pointer's high byte comes from its low byte's page
         const uint32_t ptr_ = OPERAND_WORD;
         const uint32_t lo_ = RD(ptr_, 5);
@@ -1202,6 +1206,14 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         instruction_clock = CLOCK;
         return instruction_clock + 4 * execute_stepwise();
     }
+
+// PC past 0xFFFF wraps; an instruction starting at 0x0282-0x0287 may have a byte
+// on the timer registers.
+odd_pc : {
+    rpc &= 0xFFFF;
+    if (rpc - 0x0282u < 6u) goto through_bus;
+    goto* TABLE[ram[rpc]];
+}
 
 through_bus : {
     SAVE_REGISTERS();
