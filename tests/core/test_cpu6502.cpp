@@ -513,6 +513,23 @@ TEST_F(CpuTest, JumpsAndSubroutines) {
     EXPECT_EQ(s, 0xFF);
 }
 
+// Straight-line code runs off the top of memory into page zero within one run,
+// the operand of an instruction at 0xFFFF coming from 0x0000.
+TEST_F(CpuTest, CodeRunsOnAcrossTheTopOfMemoryAndThroughThePagesBelow) {
+    load({0xA9, 0x11, 0xA2}, 0xFFFD);  // LDA #$11; LDX #(0x0000)
+    poke(0x0000, 0x22);
+    poke(0x0001, 0xA0);  // LDY #$33
+    poke(0x0002, 0x33);
+    poke(0x0003, 0xE8);  // INX
+    const uint32_t end = run(0, 4 * (2 + 2 + 2 + 2), false);
+    EXPECT_EQ(end, 32u);
+    EXPECT_EQ(pc, 0x0004);
+    EXPECT_EQ(a, 0x11);
+    EXPECT_EQ(x, 0x23);
+    EXPECT_EQ(y, 0x33);
+
+}
+
 TEST_F(CpuTest, BrkPushesReturnAndStatusWithB) {
     load({0x00, 0xEE});
     poke(0xFFFE, 0x00);

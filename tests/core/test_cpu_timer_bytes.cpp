@@ -75,3 +75,21 @@ TEST_F(CpuTimerBytesTest, InstructionsOnTheTimerRegisters) {
         EXPECT_EQ(pc, c.pc_after) << c.what;
     }
 }
+
+// Code that falls through page 2 reaches them too; a run ends after each
+// instruction that starts among them.
+TEST_F(CpuTimerBytesTest, ARunFallingThroughPageTwoReadsThemThroughTheBus) {
+    for (uint16_t at = 0x0270; at < 0x0283; ++at) Memory::ram_array[at] = 0xEA;  // NOPs
+    Memory::ram_array[0x0283] = 0xA9;  // LDA #: the operand is INTIM
+    Memory::ram_array[INTIM] = 0x30;
+    Memory::ram_array[TIMINT] = 0x80;
+    pc = 0x0270;
+    const uint32_t limit = 4 * (19 * 2 + 2 + 10);
+    const uint32_t clock = run(0, limit, false);
+    EXPECT_EQ(clock, 4u * 19 * 2);  // the last NOP was at 0x0282
+    EXPECT_EQ(pc, 0x0283);
+    run(clock, limit, false);
+    EXPECT_EQ(a, 0x30);
+    EXPECT_EQ(Memory::ram_array[TIMINT], 0x00);
+    EXPECT_EQ(pc, 0x0285);
+}
