@@ -1291,6 +1291,10 @@ bool find_poll_loop() {
     return true;
 }
 
+__attribute__((noinline)) uint32_t wait_if_polling(uint32_t clock, uint32_t limit) {
+    return may_wait_on(Memory::ram_array[pc]) ? wait(clock, limit) : clock;
+}
+
 __attribute__((noinline)) uint32_t wait_decoding(uint32_t clock, uint32_t limit) {
     return find_poll_loop() ? wait_on_kept(clock, limit) : clock;
 }

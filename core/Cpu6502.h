@@ -157,6 +157,10 @@ inline uint32_t wait_on_kept(uint32_t clock, uint32_t limit) {
     return clock;
 }
 
+// wait() when PC is on an opcode a polling loop can be on; kept out of line, so
+// that its callers keep their registers.
+uint32_t wait_if_polling(uint32_t clock, uint32_t limit);
+
 uint32_t nmi();                  // returns 7
 uint32_t irq();                  // returns 7
 

@@ -46,7 +46,8 @@ inline void halt(uint32_t clocks) {
 // Runs the CPU from clock towards limit with the timer brought up to date lazily.
 // The run stops at the timer's next event, so that the event falls at the end of
 // the instruction that makes it, as when the timer was stepped after each.
-inline uint32_t run_cpu(uint32_t clock, uint32_t limit, bool waits) {
+// try_wait false: the caller has just found no wait at this clock.
+inline uint32_t run_cpu(uint32_t clock, uint32_t limit, bool waits, bool try_wait = true) {
     uint32_t cap = limit;
     if (Riot::running) {
         const uint32_t to_event = Riot::clocks_to_event();
@@ -55,8 +56,7 @@ inline uint32_t run_cpu(uint32_t clock, uint32_t limit, bool waits) {
     Riot::lazy = true;
     Riot::synced_clock = clock;
     // Phases often end inside a polling loop; the next one goes on with it here.
-    const uint32_t waited =
-        waits && Cpu6502::may_wait_on(Memory::ram_array[Cpu6502::pc]) ? Cpu6502::wait(clock, cap) : clock;
+    const uint32_t waited = waits && try_wait ? Cpu6502::wait_if_polling(clock, cap) : clock;
     clock = waited >= cap ? waited : Cpu6502::run(clock, cap, waits);
     Riot::catch_up(clock);
     Riot::lazy = false;
@@ -92,8 +92,20 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
         step_instruction(clock, flags);
         return clock;
     }
+    // A phase spent in a polling loop with the timer stopped is the wait alone:
+    // what run_cpu does around it changes nothing then, and a wait writes nothing.
+    bool tried = false;
+    if (waits && !Riot::running && clock < limit) {
+        const uint32_t waited = Cpu6502::wait_if_polling(clock, limit);
+        if (waited >= limit) {
+            Riot::synced_clock = waited;
+            return waited;
+        }
+        tried = true;  // the same wait again, to the same cap, would find nothing
+    }
     while (clock < limit) {
-        clock = run_cpu(clock, limit, waits);
+        clock = run_cpu(clock, limit, waits, !tried);
+        tried = false;
         if (wsync_ends_line(clock, flags)) break;
     }
     return clock;
