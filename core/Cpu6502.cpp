@@ -600,9 +600,6 @@ __attribute__((noinline)) uint32_t execute_stepwise() {
     return cycles;
 }
 
-// The run loop's registers stay where they are around it.
-__attribute__((noinline)) uint32_t wait_out_of_line(uint32_t clock, uint32_t limit) { return wait(clock, limit); }
-
 // ---- the run loop ------------------------------------------------------------
 //
 // run() keeps the registers in locals and jumps from each instruction straight to
@@ -1225,7 +1222,7 @@ through_bus : {
 poll : {
     if (!waits || !POLL_START[ram[rpc]]) DISPATCH();
     SAVE_REGISTERS();
-    const uint32_t waited = wait_out_of_line(CLOCK, limit);
+    const uint32_t waited = wait(CLOCK, limit);
     if (waited >= limit) return waited;
     DISPATCH();
 }
@@ -1291,12 +1288,77 @@ bool find_poll_loop() {
     return true;
 }
 
-__attribute__((noinline)) uint32_t wait_if_polling(uint32_t clock, uint32_t limit) {
-    return may_wait_on(Memory::ram_array[pc]) ? wait(clock, limit) : clock;
+namespace {
+
+// The kept loop is the one at PC, as its code still reads.
+__attribute__((always_inline)) inline bool poll_loop_kept() {
+    const PollLoop& l = poll_loop;
+    if (pc != l.start && pc != l.branch) return false;
+    const uint8_t* ram = Memory::ram_array;
+    struct __attribute__((packed, may_alias)) Word {
+        uint32_t v;
+    };
+    return reinterpret_cast<const Word*>(ram + l.start)->v == l.code && ram[l.last] == l.last_byte;
 }
 
+// The wait on poll_loop, which is the loop at PC.
+__attribute__((always_inline)) inline uint32_t wait_on_kept(uint32_t clock, uint32_t limit) {
+    const PollLoop& l = poll_loop;
+    const uint8_t m = Memory::ram_array[l.source];
+    if (bool(m & FLAG_N) != l.on_set) return clock;  // it falls through at once
+    const uint32_t load_cycles = l.load_cycles, branch_cycles = l.branch_cycles;
+    if (pc == l.branch) {
+        // The branch goes back only if the flags from before say so.
+        if (bool(p & FLAG_N) != l.on_set) return clock;
+        clock += 4 * branch_cycles;
+        pc = uint16_t(l.start);
+        if (clock >= limit) {
+            opcode = l.condition;
+            cycles = branch_cycles;
+            return clock;
+        }
+    }
+    if (l.bit) {
+        p = uint8_t((p & ~(FLAG_N | FLAG_V | FLAG_Z)) | (m & (FLAG_N | FLAG_V)) | ((a & m) ? 0 : FLAG_Z));
+    } else {
+        a = m;
+        p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | (m & FLAG_N) | (m ? 0 : FLAG_Z));
+    }
+    address = l.reg;
+    const uint32_t pass = 4 * (load_cycles + branch_cycles);
+    clock += (limit - clock - 1) / pass * pass;
+    clock += 4 * load_cycles;
+    if (clock >= limit) {
+        pc = uint16_t(l.branch);
+        opcode = l.load;
+        cycles = load_cycles;
+        return clock;
+    }
+    clock += 4 * branch_cycles;
+    pc = uint16_t(l.start);
+    opcode = l.condition;
+    cycles = branch_cycles;
+    return clock;
+}
+
+// Decoding is kept out of the way: a kept loop takes no call.
 __attribute__((noinline)) uint32_t wait_decoding(uint32_t clock, uint32_t limit) {
     return find_poll_loop() ? wait_on_kept(clock, limit) : clock;
+}
+
+}  // namespace
+
+template <uint32_t... N>
+constexpr std::array<bool, sizeof...(N)> wait_opcodes(std::integer_sequence<uint32_t, N...>) {
+    return {{may_wait_on(uint8_t(N))...}};
+}
+
+constexpr std::array<bool, 256> MAY_WAIT = wait_opcodes(std::make_integer_sequence<uint32_t, 256>{});
+
+__attribute__((noinline)) uint32_t wait(uint32_t clock, uint32_t limit) {
+    if (clock >= limit) return clock;
+    if (!poll_loop_kept()) return MAY_WAIT[Memory::ram_array[pc]] ? wait_decoding(clock, limit) : clock;
+    return wait_on_kept(clock, limit);
 }
 
 uint32_t execute_instruction() {

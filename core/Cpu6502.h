@@ -92,74 +92,13 @@ extern PollLoop poll_loop;
 // Decodes the code at PC into poll_loop; false when it is no polling loop there.
 bool find_poll_loop();
 
-// The kept loop is the one at PC, as its code still reads.
-inline bool poll_loop_kept() {
-    const PollLoop& l = poll_loop;
-    if (pc != l.start && pc != l.branch) return false;
-    const uint8_t* ram = Memory::ram_array;
-    uint32_t code;
-    __builtin_memcpy(&code, ram + l.start, 4);
-    return code == l.code && ram[l.last] == l.last_byte;
-}
-
 // With PC on a polling loop (its load, or its branch back) that goes on to the
 // limit, runs it there and returns the clock; otherwise changes nothing.
 // Neither bit changes before the limit: MSTAT only at a line's start, the flag
 // only at the timer's next event, where a run ends. So every pass to the limit
 // reads the same value, and the passes are counted instead of run; the last one
 // is cut where the limit falls, as instruction by instruction.
-// wait_on_kept does it on poll_loop, which must be the loop at PC.
-uint32_t wait_decoding(uint32_t clock, uint32_t limit);
-inline uint32_t wait_on_kept(uint32_t clock, uint32_t limit);
-inline uint32_t wait(uint32_t clock, uint32_t limit) {
-    if (clock >= limit) return clock;
-    // Decoding is kept out of the way: a kept loop takes no call.
-    if (!poll_loop_kept()) return wait_decoding(clock, limit);
-    return wait_on_kept(clock, limit);
-}
-
-inline uint32_t wait_on_kept(uint32_t clock, uint32_t limit) {
-    const PollLoop& l = poll_loop;
-    const uint8_t m = Memory::ram_array[l.source];
-    if (bool(m & FLAG_N) != l.on_set) return clock;  // it falls through at once
-    const uint32_t load_cycles = l.load_cycles, branch_cycles = l.branch_cycles;
-    if (pc == l.branch) {
-        // The branch goes back only if the flags from before say so.
-        if (bool(p & FLAG_N) != l.on_set) return clock;
-        clock += 4 * branch_cycles;
-        pc = uint16_t(l.start);
-        if (clock >= limit) {
-            opcode = l.condition;
-            cycles = branch_cycles;
-            return clock;
-        }
-    }
-    if (l.bit) {
-        p = uint8_t((p & ~(FLAG_N | FLAG_V | FLAG_Z)) | (m & (FLAG_N | FLAG_V)) | ((a & m) ? 0 : FLAG_Z));
-    } else {
-        a = m;
-        p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | (m & FLAG_N) | (m ? 0 : FLAG_Z));
-    }
-    address = l.reg;
-    const uint32_t pass = 4 * (load_cycles + branch_cycles);
-    clock += (limit - clock - 1) / pass * pass;
-    clock += 4 * load_cycles;
-    if (clock >= limit) {
-        pc = uint16_t(l.branch);
-        opcode = l.load;
-        cycles = load_cycles;
-        return clock;
-    }
-    clock += 4 * branch_cycles;
-    pc = uint16_t(l.start);
-    opcode = l.condition;
-    cycles = branch_cycles;
-    return clock;
-}
-
-// wait() when PC is on an opcode a polling loop can be on; kept out of line, so
-// that its callers keep their registers.
-uint32_t wait_if_polling(uint32_t clock, uint32_t limit);
+uint32_t wait(uint32_t clock, uint32_t limit);
 
 uint32_t nmi();                  // returns 7
 uint32_t irq();                  // returns 7

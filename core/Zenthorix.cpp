@@ -56,7 +56,7 @@ inline uint32_t run_cpu(uint32_t clock, uint32_t limit, bool waits, bool try_wai
     Riot::lazy = true;
     Riot::synced_clock = clock;
     // Phases often end inside a polling loop; the next one goes on with it here.
-    const uint32_t waited = waits && try_wait ? Cpu6502::wait_if_polling(clock, cap) : clock;
+    const uint32_t waited = waits && try_wait ? Cpu6502::wait(clock, cap) : clock;
     clock = waited >= cap ? waited : Cpu6502::run(clock, cap, waits);
     Riot::catch_up(clock);
     Riot::lazy = false;
@@ -96,7 +96,7 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
     // what run_cpu does around it changes nothing then, and a wait writes nothing.
     bool tried = false;
     if (waits && !Riot::running && clock < limit) {
-        const uint32_t waited = Cpu6502::wait_if_polling(clock, limit);
+        const uint32_t waited = Cpu6502::wait(clock, limit);
         if (waited >= limit) {
             Riot::synced_clock = waited;
             return waited;
