@@ -13,11 +13,7 @@
 
 namespace Cpu6502 {
 
-uint8_t a, x, y, p, s;
-uint16_t pc;
-uint8_t opcode;
-uint32_t cycles;
-uint16_t address;
+Registers registers;
 
 uint32_t instruction_clock;
 bool jammed;

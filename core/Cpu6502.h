@@ -7,14 +7,22 @@
 namespace Cpu6502 {
 
 // Registers; zero at program start. From reset on, P holds bit 5 set and B
-// clear: those two exist only in the copies pushed on the stack.
-extern uint8_t a, x, y, p, s;
-extern uint16_t pc;
-
-// Working values of the instruction in progress.
-extern uint8_t opcode;
-extern uint32_t cycles;
-extern uint16_t address;
+// clear: those two exist only in the copies pushed on the stack. With the
+// working values of the instruction in progress, they are kept together, so
+// that code saving and loading them all addresses them from one base.
+struct Registers {
+    uint8_t a, x, y, p, s;
+    uint8_t opcode;
+    uint16_t pc;
+    uint32_t cycles;
+    uint16_t address;
+};
+extern Registers registers;
+inline constexpr uint8_t &a = registers.a, &x = registers.x, &y = registers.y, &p = registers.p, &s = registers.s;
+inline constexpr uint16_t& pc = registers.pc;
+inline constexpr uint8_t& opcode = registers.opcode;
+inline constexpr uint32_t& cycles = registers.cycles;
+inline constexpr uint16_t& address = registers.address;
 
 constexpr uint8_t FLAG_N = 0x80, FLAG_V = 0x40, FLAG_U = 0x20, FLAG_B = 0x10,
                   FLAG_D = 0x08, FLAG_I = 0x04, FLAG_Z = 0x02, FLAG_C = 0x01;
