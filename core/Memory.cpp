@@ -125,6 +125,11 @@ bool write_decoded(uint16_t address, uint8_t value) {
             ram_array[address ^ 0x2000] = value;
             return false;
         }
+        // MARIA's registers but WSYNC, and their copies, keep the byte as it is.
+        if ((address & 0xFF) >= 0x20 && address != 0x0024) {
+            ram_array[address] = value;
+            return false;
+        }
     } else if ((address & 0xFF00) != 0x0200) {
         ram_array[address] = value;
         return false;
