@@ -1279,6 +1279,7 @@ bool find_poll_loop() {
     l.condition = condition;
     l.load_cycles = absolute ? 4 : 3;
     l.branch_cycles = ((start ^ after) & 0xFF00) ? 4 : 3;
+    l.pass = uint8_t(4 * (l.load_cycles + l.branch_cycles));
     l.on_set = condition == 0x30;
     l.bit = !(load & 0x80);
     return true;
@@ -1321,7 +1322,8 @@ __attribute__((always_inline)) inline uint32_t wait_on_kept(uint32_t clock, uint
         p = uint8_t((p & ~(FLAG_N | FLAG_Z)) | (m & FLAG_N) | (m ? 0 : FLAG_Z));
     }
     address = l.reg;
-    const uint32_t pass = 4 * (load_cycles + branch_cycles);
+    const uint32_t pass = l.pass;
+    if (pass == 0) __builtin_unreachable();  // no test for a division by zero
     clock += (limit - clock - 1) / pass * pass;
     clock += 4 * load_cycles;
     if (clock >= limit) {
@@ -1350,6 +1352,10 @@ constexpr std::array<bool, sizeof...(N)> wait_opcodes(std::integer_sequence<uint
 }
 
 constexpr std::array<bool, 256> MAY_WAIT = wait_opcodes(std::make_integer_sequence<uint32_t, 256>{});
+
+__attribute__((noinline)) uint32_t wait_on_kept_loop(uint32_t clock, uint32_t limit) {
+    return clock >= limit ? clock : wait_on_kept(clock, limit);
+}
 
 __attribute__((noinline)) uint32_t wait(uint32_t clock, uint32_t limit) {
     if (clock >= limit) return clock;

@@ -93,6 +93,7 @@ struct PollLoop {
     uint16_t reg;      // the load's operand
     uint8_t load, condition;
     uint8_t load_cycles, branch_cycles;
+    uint8_t pass;      // the clocks of one pass, load and branch
     bool on_set;       // BMI: the loop goes on while the bit is set
     bool bit;          // BIT rather than LDA
 };
@@ -107,6 +108,9 @@ bool find_poll_loop();
 // reads the same value, and the passes are counted instead of run; the last one
 // is cut where the limit falls, as instruction by instruction.
 uint32_t wait(uint32_t clock, uint32_t limit);
+// The same when PC is known to be on poll_loop, its code unchanged since it was
+// last waited on.
+uint32_t wait_on_kept_loop(uint32_t clock, uint32_t limit);
 
 uint32_t nmi();                  // returns 7
 uint32_t irq();                  // returns 7

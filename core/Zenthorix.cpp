@@ -82,6 +82,9 @@ inline bool step_instruction(uint32_t& clock, uint32_t flags) {
     return !wsync_ends_line(clock, flags);
 }
 
+// Set when a phase was the wait alone: the CPU is on the kept polling loop then.
+bool phase_waited;
+
 // Instructions until the line clock reaches limit or a WSYNC halt ends the phase;
 // returns the line clock. A run of the CPU stops at the limit, after a write that
 // halts it or starts the timer, and at the timer's events; the phase goes on
@@ -99,6 +102,7 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
         const uint32_t waited = Cpu6502::wait(clock, limit);
         if (waited >= limit) {
             Riot::synced_clock = waited;
+            phase_waited = true;
             return waited;
         }
         tried = true;  // the same wait again, to the same cap, would find nothing
@@ -205,6 +209,7 @@ void execute_frame(const ConsoleInput& input) {
             clock = run_phase_with_irq(clock, HBLANK_CYCLES, flags);
         } else {
             Cpu6502::dma_clock = waits ? HBLANK_CYCLES : 0;
+            phase_waited = false;
             clock = run_phase(clock, HBLANK_CYCLES, flags, waits);
             Cpu6502::dma_clock = 0;
         }
@@ -218,9 +223,20 @@ void execute_frame(const ConsoleInput& input) {
                                           : (dma + CLOCKS_PER_CPU_CYCLE - 1) & ~(CLOCKS_PER_CPU_CYCLE - 1);
             clock += held_for;
             halt(held_for);
-            if (Maria::nmi_pending) take_nmi(clock);
-            clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags)
-                        : run_phase(clock, CYCLES_PER_LINE, flags, waits);
+            const bool nmi = Maria::nmi_pending;
+            if (nmi) take_nmi(clock);
+            if (irq) {
+                clock = run_phase_with_irq(clock, CYCLES_PER_LINE, flags);
+            } else {
+                // After a phase that was the wait alone, the DMA (which writes no
+                // RAM) and no interrupt, the CPU is still on the kept loop.
+                uint32_t waited = clock;
+                if (phase_waited && !nmi && clock < CYCLES_PER_LINE) {
+                    waited = Cpu6502::wait_on_kept_loop(clock, CYCLES_PER_LINE);
+                    Riot::synced_clock = waited;
+                }
+                clock = waited >= CYCLES_PER_LINE ? waited : run_phase(clock, CYCLES_PER_LINE, flags, waits);
+            }
         }
         // A line is just short of two samples' time: one or two fall in it.
         sound += CYCLES_PER_LINE;
