@@ -1354,7 +1354,7 @@ constexpr std::array<bool, sizeof...(N)> wait_opcodes(std::integer_sequence<uint
 constexpr std::array<bool, 256> MAY_WAIT = wait_opcodes(std::make_integer_sequence<uint32_t, 256>{});
 
 __attribute__((noinline)) uint32_t wait_on_kept_loop(uint32_t clock, uint32_t limit) {
-    return clock >= limit ? clock : wait_on_kept(clock, limit);
+    return wait_on_kept(clock, limit);
 }
 
 __attribute__((noinline)) uint32_t wait(uint32_t clock, uint32_t limit) {

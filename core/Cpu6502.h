@@ -109,7 +109,7 @@ bool find_poll_loop();
 // is cut where the limit falls, as instruction by instruction.
 uint32_t wait(uint32_t clock, uint32_t limit);
 // The same when PC is known to be on poll_loop, its code unchanged since it was
-// last waited on.
+// last waited on, and clock is below limit.
 uint32_t wait_on_kept_loop(uint32_t clock, uint32_t limit);
 
 uint32_t nmi();                  // returns 7

@@ -96,12 +96,12 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
         return clock;
     }
     // A phase spent in a polling loop with the timer stopped is the wait alone:
-    // what run_cpu does around it changes nothing then, and a wait writes nothing.
+    // what run_cpu does around it changes nothing then (the timer's synced clock
+    // is set afresh before it is next read), and a wait writes nothing.
     bool tried = false;
     if (waits && !Riot::running && clock < limit) {
         const uint32_t waited = Cpu6502::wait(clock, limit);
         if (waited >= limit) {
-            Riot::synced_clock = waited;
             phase_waited = true;
             return waited;
         }
@@ -129,6 +129,18 @@ uint32_t dma_in_run() {
     line_dma = Maria::render_scanline();
     dma_done = true;
     return line_dma == 0 && !Maria::nmi_pending ? CYCLES_PER_LINE : 0;
+}
+
+// A phase from where one that was the wait alone left the CPU, with nothing run
+// or written since (kept), goes on with the same loop without looking at its
+// code again.
+inline uint32_t next_phase(uint32_t clock, uint32_t limit, bool kept, uint32_t flags, bool waits) {
+    if (kept && clock < limit) {
+        const uint32_t waited = Cpu6502::wait_on_kept_loop(clock, limit);
+        if (waited >= limit) return waited;
+    }
+    phase_waited = false;
+    return run_phase(clock, limit, flags, waits);
 }
 
 // A cartridge whose POKEY may interrupt steps every instruction here, without
@@ -174,6 +186,7 @@ uint32_t samples_in(uint32_t lines, uint32_t carried) {
 void execute_frame(const ConsoleInput& input) {
     Riot::update_ports(input);
     Cpu6502::dma_hook = dma_in_run;
+    phase_waited = false;  // the front end may have changed anything since
     const uint32_t lines = Region::scanlines;
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
@@ -200,17 +213,20 @@ void execute_frame(const ConsoleInput& input) {
         while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
         // One raised while WSYNC held the CPU is taken after the instruction
         // that the CPU was about to start when it was halted.
+        // Nothing has run since the last line's phase, and memory changed only if
+        // MSTAT did.
+        bool kept = phase_waited && n != top && n != bottom;
         if (Maria::nmi_pending) {
             step_instruction(clock, flags);
             take_nmi(clock);
+            kept = false;
         }
         dma_done = false;
         if (irq) {
             clock = run_phase_with_irq(clock, HBLANK_CYCLES, flags);
         } else {
             Cpu6502::dma_clock = waits ? HBLANK_CYCLES : 0;
-            phase_waited = false;
-            clock = run_phase(clock, HBLANK_CYCLES, flags, waits);
+            clock = next_phase(clock, HBLANK_CYCLES, kept, flags, waits);
             Cpu6502::dma_clock = 0;
         }
         const bool held = clock >= CYCLES_PER_LINE;  // WSYNC: the DMA's time passes anyway
@@ -225,18 +241,10 @@ void execute_frame(const ConsoleInput& input) {
             halt(held_for);
             const bool nmi = Maria::nmi_pending;
             if (nmi) take_nmi(clock);
-            if (irq) {
-                clock = run_phase_with_irq(clock, CYCLES_PER_LINE, flags);
-            } else {
-                // After a phase that was the wait alone, the DMA (which writes no
-                // RAM) and no interrupt, the CPU is still on the kept loop.
-                uint32_t waited = clock;
-                if (phase_waited && !nmi && clock < CYCLES_PER_LINE) {
-                    waited = Cpu6502::wait_on_kept_loop(clock, CYCLES_PER_LINE);
-                    Riot::synced_clock = waited;
-                }
-                clock = waited >= CYCLES_PER_LINE ? waited : run_phase(clock, CYCLES_PER_LINE, flags, waits);
-            }
+            // The DMA writes no RAM: without an interrupt, the CPU is where the
+            // phase before left it.
+            clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags)
+                        : next_phase(clock, CYCLES_PER_LINE, phase_waited && !nmi, flags, waits);
         }
         // A line is just short of two samples' time: one or two fall in it.
         sound += CYCLES_PER_LINE;
