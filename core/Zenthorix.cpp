@@ -205,17 +205,22 @@ void execute_frame(const ConsoleInput& input) {
     for (uint32_t n = 0; n < lines; ++n) {
         Maria::scanline = uint16_t(n);
         line_start += CYCLES_PER_LINE;
-        if (n == top) Memory::ram_array[MSTAT] = 0x00;
-        else if (n == bottom) Memory::ram_array[MSTAT] = 0x80;
+        // A MSTAT change is a write: the kept loop is looked at again after it.
+        if (n == top) {
+            Memory::ram_array[MSTAT] = 0x00;
+            phase_waited = false;
+        } else if (n == bottom) {
+            Memory::ram_array[MSTAT] = 0x80;
+            phase_waited = false;
+        }
 
         // The flags are read afresh on every line.
         const uint32_t flags = Cartridge::flags;
         while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
         // One raised while WSYNC held the CPU is taken after the instruction
         // that the CPU was about to start when it was halted.
-        // Nothing has run since the last line's phase, and memory changed only if
-        // MSTAT did.
-        bool kept = phase_waited && n != top && n != bottom;
+        // Nothing has run or been written since the last line's phase.
+        bool kept = phase_waited;
         if (Maria::nmi_pending) {
             step_instruction(clock, flags);
             take_nmi(clock);
