@@ -419,7 +419,7 @@ enum class Pass { DRAW, COMPARE, RECORD };
 // into the line buffer may alias any byte, so values kept in memory would be read
 // again after every one. The walk state is left as the last header left it.
 template <bool KANGAROO, Pass PASS>
-inline bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
+__attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
     constexpr bool LOGGING = PASS != Pass::DRAW;
     constexpr bool DRAWING = PASS != Pass::COMPARE;
     if (DRAWING) clear_line();
