@@ -65,9 +65,8 @@ void copy_name(char* name, const char* text) {
 }  // namespace
 
 void apply_cheats() {
-    uint8_t* ram = Memory::ram();
     for (const CheatEntry& cheat : app_state.cheats)
-        if (cheat.state == 1) ram[cheat.address] = cheat.value;
+        if (cheat.state == 1) Memory::poke(uint16_t(cheat.address), cheat.value);
 }
 
 void clear_cheat(CheatEntry& entry) { std::memset(&entry, 0, sizeof entry); }

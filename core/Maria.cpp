@@ -1,5 +1,6 @@
 #include "core/Maria.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/Memory.h"
@@ -396,14 +397,40 @@ constexpr uint32_t LOG_SIZE = 512;
 constexpr uint32_t OBJECT_LOG = 5 + 32 * 3;  // one header with its fetches at most
 struct LineLog {
     uint32_t start[2];  // the walk's start
+    uint32_t settled;   // pages stamped before this had stood a frame when it was recorded
     uint8_t bytes[LOG_SIZE];
     uint16_t length;
     bool valid;
     bool pending;  // the last build recorded a log: valid once the row holds its line
     uint8_t misses;  // comparisons in a row that found the line changed, up to 255
+    // A walk that read nothing but its list's headers from anywhere unsettled is
+    // also kept short: the list's bytes and where the walk ended. While no page's
+    // stamp moves, the same list bytes mean the same walk.
+    bool short_form;
+    uint16_t list_length;
+    uint32_t clock;  // Memory::stamp_clock when recorded
+    uint32_t cycles_start;
+    uint32_t cycles_end;
+    uint16_t list_end, gfx_end;
+    uint8_t mode_end, palette_end, hpos_end;
+    bool any;
+    uint8_t list[256];
 };
 LineLog line_logs[FRAME_HEIGHT];
 uint32_t frames_built;  // paces the checks of rows that keep changing
+// Pages whose stamp is below `settled` have stood unchanged since before the last
+// frame began; a log leaves out the bytes read there. A page that changes every
+// frame (a bank switched each frame) is logged byte by byte as any RAM.
+uint32_t settled, frame_clock;
+const std::array<uint32_t, 256> NEVER_SETTLED = [] {
+    std::array<uint32_t, 256> a{};
+    a.fill(Memory::NOT_FIXED);
+    return a;
+}();
+const uint32_t* stamps = Memory::page_stamp;
+// Set by a comparison that found a page settled, or unsettled, since the log was
+// recorded: the log is out of date, not the row changed.
+bool form_changed;
 bool built_clean;       // the last line built is its row's copy, not line_ram
 uint32_t built_row;
 
@@ -434,6 +461,14 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
     uint16_t h = dl_pointer;
     uint8_t* const logged = log.bytes;
     uint32_t k = 0;
+    const uint16_t list_start = dl_pointer;
+    uint32_t list_bytes = 0;     // read from the list so far
+    bool short_form = true;  // RECORD: the walk may be kept short
+    const uint32_t* const page_stamps = stamps;
+    // Reads from pages settled now are left out of a log; a comparison also needs
+    // them to have been settled when the log was recorded, or they changed since.
+    const uint32_t now_settled = settled;
+    const uint32_t logged_settled = PASS == Pass::RECORD ? settled : log.settled;
     // NOTE(v): the next byte read is v. A comparison ends at the first difference.
 #define NOTE(v)                                              \
     do {                                                     \
@@ -450,6 +485,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         if (PASS == Pass::RECORD) {
             log.start[0] = first;
             log.start[1] = second;
+            log.settled = settled;
         } else if (log.start[0] != first || log.start[1] != second) {
             return false;
         }
@@ -475,6 +511,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         if (h > 0x10000 - sizeof wrapped) {
             for (uint32_t i = 0; i < sizeof wrapped; ++i) wrapped[i] = ram[uint16_t(h + i)];
             header = wrapped;
+            short_form = false;
         }
         if (LOGGING) {
             // The header's first four bytes at once: past an end header two of
@@ -486,7 +523,10 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             k += 4;
         }
         const uint8_t m = header[1];
-        if ((m & 0x5F) == 0) break;
+        if ((m & 0x5F) == 0) {
+            list_bytes += 4;
+            break;
+        }
         any = true;
         gfx = uint16_t((header[2] << 8) | header[0]);
         if (m & 0x1F) {
@@ -494,6 +534,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             pos = header[3];
             n = 32 - (m & 0x1F);
             h = uint16_t(h + 4);
+            list_bytes += 4;
             cycles += NORMAL_HEADER_CLOCKS;
             indirect = false;
         } else {
@@ -504,6 +545,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             mode = m & 0x80;
             n = 32 - (p & 0x1F);
             h = uint16_t(h + 5);
+            list_bytes += 5;
             cycles += EXTENDED_HEADER_CLOCKS;
             indirect = (m & 0x20) != 0;
         }
@@ -513,6 +555,10 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             gfx = uint16_t(gfx + (offset << 8));
             n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
             if (LOGGING) {
+                if (PASS == Pass::RECORD && short_form && n != 0) {
+                    const uint32_t s0 = page_stamps[gfx >> 8], s1 = page_stamps[uint16_t(gfx + n - 1) >> 8];
+                    short_form = (s0 > s1 ? s0 : s1) < now_settled;
+                }
                 if (holes == 0 && gfx + n <= 0x10000) {
                     // Straight bytes, four at a time.
                     const uint8_t* src = ram + gfx;
@@ -547,8 +593,32 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         } else {
             const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
             n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
-            if (LOGGING) {
-                if (holes == 0 && char_page != 0xFF && gfx + n <= 0x10000) {
+            if (LOGGING && n != 0) {
+                // Bytes read from settled pages are left out: the bytes logged before
+                // them decide which they are. Which were left out is noted, and a
+                // comparison finds a page changed since as a different note.
+                const uint32_t c0 = page_stamps[gfx >> 8], c1 = page_stamps[uint16_t(gfx + n - 1) >> 8];
+                const uint32_t codes_stamp = c0 > c1 ? c0 : c1;
+                const uint32_t g0 = page_stamps[char_page], g1 = wide ? page_stamps[uint8_t(char_page + 1)] : 0;
+                const uint32_t graphics_stamp = g0 > g1 ? g0 : g1;
+                const bool codes_settled = codes_stamp < now_settled;
+                const bool graphics_settled = graphics_stamp < now_settled;
+                const uint8_t form = uint8_t(codes_settled | graphics_settled << 1);
+                if (PASS == Pass::RECORD) short_form = short_form && form == 3;
+                if (PASS == Pass::RECORD) {
+                    logged[k] = form;
+                } else if (logged[k] != form) {
+                    form_changed = true;
+                    return false;
+                }
+                ++k;
+                if (PASS == Pass::COMPARE && ((codes_settled && codes_stamp >= logged_settled) ||
+                                              (graphics_settled && graphics_stamp >= logged_settled)))
+                    return false;
+                if (graphics_settled) {
+                    if (!codes_settled)
+                        for (uint32_t j = 0; j < n; ++j) NOTE(ram[uint16_t(gfx + j)]);
+                } else if (holes == 0 && char_page != 0xFF && gfx + n <= 0x10000) {
                     // Codes and graphics read straight: no address can wrap past 0xFFFF.
                     const uint8_t* codes = ram + gfx;
                     const uint8_t* graphics = ram + (char_page << 8);
@@ -579,7 +649,16 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         if (n < whole) break;  // cut short
     }
 #undef NOTE
-    if (PASS == Pass::RECORD) log.length = uint16_t(k);
+    if (PASS == Pass::RECORD) {
+        log.length = uint16_t(k);
+        log.short_form = short_form && list_bytes <= sizeof log.list && list_start + list_bytes <= 0x10000;
+        if (log.short_form) {
+            std::memcpy(log.list, ram + list_start, list_bytes);
+            log.list_length = uint16_t(list_bytes);
+            log.clock = Memory::stamp_clock;
+            log.cycles_start = dma_cycles;
+        }
+    }
     if (PASS == Pass::COMPARE) {
         if (k != log.length) return false;
     } else {
@@ -603,7 +682,44 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             hpos = uint8_t(pos + width * bytes * n);
         }
     }
+    if (PASS == Pass::RECORD && log.short_form) {
+        log.cycles_end = cycles;
+        log.list_end = h;
+        log.mode_end = mode;
+        log.any = any;
+        log.palette_end = palette_bits;
+        log.gfx_end = gfx_pointer;
+        log.hpos_end = hpos;
+    }
     return true;
+}
+
+// The walk's start as a log keeps it.
+inline void walk_start(const uint8_t* ram, uint8_t ctrl, uint32_t start[2]) {
+    const uint8_t offset = uint8_t(zone_offset);
+    const uint16_t holes = uint16_t((holey16 ? 0x1000 : 0) | (holey8 ? 0x0800 : 0));
+    start[0] = uint32_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)) | uint32_t(offset) << 8 | uint32_t(holes >> 8) << 16 |
+               uint32_t(uint8_t(ram[CHARBASE] + offset)) << 24;
+    start[1] = uint32_t(write_mode) | uint32_t(dl_pointer) << 8;
+}
+
+// A short log compared: 1 the walk is the logged one, 0 it is not, -1 the short
+// form cannot tell (a page's stamp moved), and the whole log must.
+inline int same_short(const uint8_t* ram, uint8_t ctrl, const LineLog& log) {
+    if (!log.short_form || log.clock != Memory::stamp_clock || log.cycles_start != dma_cycles) return -1;
+    uint32_t start[2];
+    walk_start(ram, ctrl, start);
+    if (start[0] != log.start[0] || start[1] != log.start[1]) return 0;
+    if (std::memcmp(ram + dl_pointer, log.list, log.list_length) != 0) return 0;
+    dl_pointer = log.list_end;
+    dma_cycles = log.cycles_end;
+    write_mode = log.mode_end;
+    if (log.any) {
+        palette_bits = log.palette_end;
+        gfx_pointer = log.gfx_end;
+        hpos = log.hpos_end;
+    }
+    return 1;
 }
 
 // Builds line `row` (counted from the display's top): from the row's copy when
@@ -616,8 +732,11 @@ inline void build_row(const uint8_t* ram, uint8_t ctrl, uint32_t row) {
     built_clean = false;
     built_row = row;
     if (log.valid) {
-        built_clean = build_line<KANGAROO, Pass::COMPARE>(ram, ctrl, log);
-        log.misses = built_clean ? 0 : uint8_t(log.misses + (log.misses < 255));
+        form_changed = false;
+        const int same = same_short(ram, ctrl, log);
+        built_clean = same >= 0 ? same == 1 : build_line<KANGAROO, Pass::COMPARE>(ram, ctrl, log);
+        if (built_clean) log.misses = 0;
+        else if (!form_changed) log.misses = uint8_t(log.misses + (log.misses < 255));
     }
     log.pending = built_clean;
     if (!built_clean) {
@@ -921,7 +1040,13 @@ uint32_t render_scanline() {
         if (load_entry(ram) & ENTRY_DLI) nmi_pending = true;
     }
     dl_pointer = uint16_t((ram[uint16_t(dll_pointer + 1)] << 8) | ram[uint16_t(dll_pointer + 2)]);
-    if (line == top) ++frames_built;
+    if (line == top) {
+        ++frames_built;
+        // A bankset board shows MARIA bytes of its own: every one of them is logged.
+        stamps = Memory::dma_split ? NEVER_SETTLED.data() : Memory::page_stamp;
+        settled = frame_clock + 1;
+        frame_clock = Memory::stamp_clock;
+    }
     if (ctrl & CTRL_KANGAROO) build_row<true>(ram, ctrl, line - top);
     else build_row<false>(ram, ctrl, line - top);
 

@@ -22,6 +22,8 @@ uint8_t read_hook[MEMORY_SIZE >> 8];
 uint8_t write_kind[MEMORY_SIZE >> 8];
 uint32_t zero_page_plain_from = 0x100;  // as the all-plain map before a reset gives
 bool stack_mirrored;
+uint32_t page_stamp[MEMORY_SIZE >> 8] = {};
+uint32_t stamp_clock;
 
 constexpr uint32_t RIOT_PAGE = 0x02;
 
@@ -37,11 +39,14 @@ uint8_t kind_of(uint32_t page, bool any_read_only) {
 // A page wholly inside a range just marked is known without looking at its bytes,
 // so a bank switch costs one byte per page; a page the range only touches is scanned.
 void refresh_pages(uint32_t first, uint32_t last, bool marked) {
+    const uint32_t stamp = ++stamp_clock;
     for (uint32_t page = first >> 8; page <= last >> 8; ++page) {
         const uint32_t start = page << 8;
         const bool whole = first <= start && start + 0xFF <= last;
         const bool any = whole ? marked : std::memchr(read_only + start, 1, 0x100) != nullptr;
+        const bool all = whole ? marked : std::memchr(read_only + start, 0, 0x100) == nullptr;
         write_kind[page] = kind_of(page, any);
+        page_stamp[page] = all ? stamp : NOT_FIXED;
     }
     zero_page_plain_from = write_kind[0] == PAGE_MIRRORED ? 0x40 : 0x100;
     stack_mirrored = write_kind[1] == PAGE_MIRRORED;
@@ -65,6 +70,12 @@ void mark_read_only(uint16_t first, uint16_t last) {
     if (last < first) return;
     std::memset(read_only + first, 1, uint32_t(last - first) + 1);
     refresh_pages(first, last, true);
+}
+
+void poke(uint16_t address, uint8_t value) {
+    if (ram_array[address] == value) return;
+    ram_array[address] = value;
+    if (page_stamp[address >> 8] != NOT_FIXED) page_stamp[address >> 8] = ++stamp_clock;
 }
 
 namespace {

@@ -34,6 +34,17 @@ extern uint8_t write_kind[MEMORY_SIZE >> 8];
 extern uint32_t zero_page_plain_from;
 extern bool stack_mirrored;
 
+// When each page's bytes last changed, counted by stamp_clock, which every store,
+// clear and mark moves on: a page wholly read-only changes only so (or by poke), and
+// MARIA's line log leaves out what it reads there. A page holding any writable byte
+// is NOT_FIXED.
+constexpr uint32_t NOT_FIXED = 0xFFFFFFFF;
+extern uint32_t page_stamp[MEMORY_SIZE >> 8];
+extern uint32_t stamp_clock;
+
+// A byte set from outside the machine (a cheat), which may be a read-only one.
+void poke(uint16_t address, uint8_t value);
+
 // The array itself, for code that pokes RAM without routing (cheats, RAM search).
 inline uint8_t* ram() { return ram_array; }
 

@@ -338,6 +338,7 @@ public:
 // codes everywhere from 0x4000 up.
 constexpr uint16_t DLL_A = 0x1800, DLL_B = 0x1C00;
 constexpr uint16_t LIST_AREA = 0x2200, LIST_END = 0x4000;
+constexpr uint16_t RAM_GRAPHICS = 0x2000;  // up to LIST_AREA: graphics and codes in RAM
 constexpr uint16_t EMPTY_LIST = 0x0300;  // zero memory: an end header
 
 class Generator {
@@ -394,10 +395,19 @@ public:
     }
 
     // A few bytes of the lists and the graphics changed, as a game moves a sprite
-    // or rewrites a character between frames while the rest stays.
+    // or rewrites a character between frames while the rest stays. The graphics
+    // lie in read-only memory, which changes only as a bank switch or a cheat
+    // changes it.
     void touch() {
         for (uint32_t i = below(4); i > 0; --i) ram[LIST_AREA + below(LIST_END - LIST_AREA)] = byte();
-        for (uint32_t i = below(40); i > 0; --i) ram[0x4000 + below(0xC000)] = byte();
+        for (uint32_t i = below(8); i > 0; --i) ram[RAM_GRAPHICS + below(LIST_AREA - RAM_GRAPHICS)] = byte();
+        if (chance(50))
+            for (uint32_t i = below(40); i > 0; --i) Memory::poke(uint16_t(0x4000 + below(0xC000)), byte());
+        if (chance(10)) {  // a bank switched: a block laid over others
+            uint8_t bank[0x400];
+            for (uint8_t& b : bank) b = chance(12) ? 0 : byte();
+            Memory::store(uint16_t(0x4000 + 0x100 * below(0xBC)), sizeof bank, bank);
+        }
     }
 
     // What a DLI handler, or any CPU code, changes between two lines.
@@ -437,6 +447,7 @@ private:
         const uint32_t k = below(100);
         if (k < 70) return uint8_t(0x80 + below(0x80));  // where holes can hide bytes
         if (k < 95) return uint8_t(0x40 + below(0x40));
+        if (k < 98) return uint8_t((RAM_GRAPHICS >> 8) + below((LIST_AREA - RAM_GRAPHICS) >> 8));
         return byte();
     }
 
@@ -469,7 +480,10 @@ private:
             emit({uint8_t(gfx), uint8_t(palette | width_bits(1)), uint8_t(gfx >> 8), position});
         } else {
             const bool indirect = kind >= 72;
-            const uint16_t address = indirect ? uint16_t(0x4000 + below(0xC000)) : random_gfx();
+            // Character codes mostly in ROM, now and then in RAM that changes.
+            const uint16_t address = !indirect ? random_gfx()
+                                     : chance(10) ? uint16_t(RAM_GRAPHICS + below(LIST_AREA - RAM_GRAPHICS))
+                                                  : uint16_t(0x4000 + below(0xC000));
             const uint8_t m = uint8_t(0x40 | (chance(50) ? 0x80 : 0) | (indirect ? 0x20 : 0));
             emit({uint8_t(address), m, uint8_t(address >> 8), uint8_t(palette | width_bits(0)), position});
         }
