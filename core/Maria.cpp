@@ -393,6 +393,22 @@ inline void widen_span(uint32_t pos, uint32_t end, uint32_t& lo, uint32_t& hi) {
 // and every byte fetched, in the order read. Each read follows from those before,
 // so a walk that reads the same bytes again builds the same line, and the row's
 // copy of it can stand in for building it (`valid`: the row's copy is that line).
+// n bytes from anywhere to an aligned copy, and compared with it, a word at a time.
+inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) *reinterpret_cast<Word*>(to + i) = reinterpret_cast<const Lanes4*>(from + i)->v;
+    for (; i < n; ++i) to[i] = from[i];
+}
+
+inline bool same_words(const uint8_t* a, const uint8_t* copy, uint32_t n) {
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        if (reinterpret_cast<const Lanes4*>(a + i)->v != *reinterpret_cast<const Word*>(copy + i)) return false;
+    for (; i < n; ++i)
+        if (a[i] != copy[i]) return false;
+    return true;
+}
+
 constexpr uint32_t LOG_SIZE = 512;
 constexpr uint32_t OBJECT_LOG = 5 + 32 * 3;  // one header with its fetches at most
 struct LineLog {
@@ -407,6 +423,7 @@ struct LineLog {
     // also kept short: the list's bytes and where the walk ended. While no page's
     // stamp moves, the same list bytes mean the same walk.
     bool short_form;
+    bool full;  // the byte log is there too (recorded by RECORD, not by SHORT)
     uint16_t list_length;
     uint32_t clock;  // Memory::stamp_clock when recorded
     uint32_t cycles_start;
@@ -414,7 +431,7 @@ struct LineLog {
     uint16_t list_end, gfx_end;
     uint8_t mode_end, palette_end, hpos_end;
     bool any;
-    uint8_t list[256];
+    alignas(4) uint8_t list[256];
 };
 LineLog line_logs[FRAME_HEIGHT];
 uint32_t frames_built;  // paces the checks of rows that keep changing
@@ -422,12 +439,11 @@ uint32_t frames_built;  // paces the checks of rows that keep changing
 // frame began; a log leaves out the bytes read there. A page that changes every
 // frame (a bank switched each frame) is logged byte by byte as any RAM.
 uint32_t settled, frame_clock;
-const std::array<uint32_t, 256> NEVER_SETTLED = [] {
-    std::array<uint32_t, 256> a{};
-    a.fill(Memory::NOT_FIXED);
-    return a;
-}();
-const uint32_t* stamps = Memory::page_stamp;
+// Which pages are settled, a byte each: Memory's marks, which a change clears, or
+// none on a bankset board, which shows MARIA bytes of its own.
+const uint8_t NEVER_SETTLED[256] = {};
+const uint8_t* settled_pages = NEVER_SETTLED;
+uint32_t marked_settled;  // the `settled` the marks were made for
 // Set by a comparison that found a page settled, or unsettled, since the log was
 // recorded: the log is out of date, not the row changed.
 bool form_changed;
@@ -438,8 +454,9 @@ uint32_t built_row;
 // COMPARE draws nothing: it answers whether the walk reads what the row's log
 // holds, and only then leaves the walk state as drawing would. RECORD draws and
 // also writes what the walk reads into the log; it answers false, having drawn
-// nothing that clear_line would miss, when the walk reads too much to log.
-enum class Pass { DRAW, COMPARE, RECORD };
+// nothing that clear_line would miss, when the walk reads too much to log. SHORT
+// draws and keeps only the short form, answering false where it cannot.
+enum class Pass { DRAW, COMPARE, RECORD, SHORT };
 
 // The walk stops where its clocks reach the cut-off, before a header or a fetch:
 // the line has no time left. Everything the loop needs lives in locals: a store
@@ -447,8 +464,9 @@ enum class Pass { DRAW, COMPARE, RECORD };
 // again after every one. The walk state is left as the last header left it.
 template <bool KANGAROO, Pass PASS>
 __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, LineLog& log) {
-    constexpr bool LOGGING = PASS != Pass::DRAW;
+    constexpr bool LOGGING = PASS == Pass::COMPARE || PASS == Pass::RECORD;
     constexpr bool DRAWING = PASS != Pass::COMPARE;
+    constexpr bool SHORTENING = PASS == Pass::RECORD || PASS == Pass::SHORT;
     if (DRAWING) clear_line();
     uint8_t* const line = line_ram;
     uint32_t lo = LINE_RAM_SIZE, hi = 0;  // the span drawn
@@ -463,12 +481,12 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
     uint32_t k = 0;
     const uint16_t list_start = dl_pointer;
     uint32_t list_bytes = 0;     // read from the list so far
-    bool short_form = true;  // RECORD: the walk may be kept short
-    const uint32_t* const page_stamps = stamps;
+    bool short_form = true;  // RECORD, SHORT: the walk may be kept short
     // Reads from pages settled now are left out of a log; a comparison also needs
     // them to have been settled when the log was recorded, or they changed since.
-    const uint32_t now_settled = settled;
-    const uint32_t logged_settled = PASS == Pass::RECORD ? settled : log.settled;
+    const uint8_t* const now_settled = settled_pages;
+    const uint32_t* const page_stamps = Memory::page_stamp;
+    const uint32_t logged_settled = log.settled;
     // NOTE(v): the next byte read is v. A comparison ends at the first difference.
 #define NOTE(v)                                              \
     do {                                                     \
@@ -477,15 +495,16 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         else if (logged[k] != noted) return false;           \
         ++k;                                                 \
     } while (0)
-    if (LOGGING) {
+    if (LOGGING || SHORTENING) {
         // Where the walk starts, in two words.
         const uint32_t first = uint32_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)) | uint32_t(offset) << 8 |
                                uint32_t(holes >> 8) << 16 | uint32_t(char_page) << 24;
         const uint32_t second = uint32_t(mode) | uint32_t(h) << 8;
-        if (PASS == Pass::RECORD) {
+        if (SHORTENING) {
             log.start[0] = first;
             log.start[1] = second;
             log.settled = settled;
+            log.full = PASS == Pass::RECORD;
         } else if (log.start[0] != first || log.start[1] != second) {
             return false;
         }
@@ -554,11 +573,9 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         if (!indirect) {
             gfx = uint16_t(gfx + (offset << 8));
             n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
+            if (SHORTENING && short_form && n != 0)
+                short_form = (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8]) != 0;
             if (LOGGING) {
-                if (PASS == Pass::RECORD && short_form && n != 0) {
-                    const uint32_t s0 = page_stamps[gfx >> 8], s1 = page_stamps[uint16_t(gfx + n - 1) >> 8];
-                    short_form = (s0 > s1 ? s0 : s1) < now_settled;
-                }
                 if (holes == 0 && gfx + n <= 0x10000) {
                     // Straight bytes, four at a time.
                     const uint8_t* src = ram + gfx;
@@ -593,16 +610,15 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         } else {
             const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
             n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
+            if (PASS == Pass::SHORT && short_form && n != 0)
+                short_form = (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] & now_settled[char_page] &
+                              (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
             if (LOGGING && n != 0) {
                 // Bytes read from settled pages are left out: the bytes logged before
                 // them decide which they are. Which were left out is noted, and a
                 // comparison finds a page changed since as a different note.
-                const uint32_t c0 = page_stamps[gfx >> 8], c1 = page_stamps[uint16_t(gfx + n - 1) >> 8];
-                const uint32_t codes_stamp = c0 > c1 ? c0 : c1;
-                const uint32_t g0 = page_stamps[char_page], g1 = wide ? page_stamps[uint8_t(char_page + 1)] : 0;
-                const uint32_t graphics_stamp = g0 > g1 ? g0 : g1;
-                const bool codes_settled = codes_stamp < now_settled;
-                const bool graphics_settled = graphics_stamp < now_settled;
+                const uint32_t codes_settled = now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
+                const uint32_t graphics_settled = now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1);
                 const uint8_t form = uint8_t(codes_settled | graphics_settled << 1);
                 if (PASS == Pass::RECORD) short_form = short_form && form == 3;
                 if (PASS == Pass::RECORD) {
@@ -612,9 +628,13 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                     return false;
                 }
                 ++k;
-                if (PASS == Pass::COMPARE && ((codes_settled && codes_stamp >= logged_settled) ||
-                                              (graphics_settled && graphics_stamp >= logged_settled)))
-                    return false;
+                if (PASS == Pass::COMPARE && form != 0) {
+                    const uint32_t c0 = page_stamps[gfx >> 8], c1 = page_stamps[uint16_t(gfx + n - 1) >> 8];
+                    const uint32_t g0 = page_stamps[char_page], g1 = wide ? page_stamps[uint8_t(char_page + 1)] : 0;
+                    if ((codes_settled && (c0 >= logged_settled || c1 >= logged_settled)) ||
+                        (graphics_settled && (g0 >= logged_settled || g1 >= logged_settled)))
+                        return false;
+                }
                 if (graphics_settled) {
                     if (!codes_settled)
                         for (uint32_t j = 0; j < n; ++j) NOTE(ram[uint16_t(gfx + j)]);
@@ -649,11 +669,11 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         if (n < whole) break;  // cut short
     }
 #undef NOTE
-    if (PASS == Pass::RECORD) {
+    if (SHORTENING) {
         log.length = uint16_t(k);
         log.short_form = short_form && list_bytes <= sizeof log.list && list_start + list_bytes <= 0x10000;
         if (log.short_form) {
-            std::memcpy(log.list, ram + list_start, list_bytes);
+            copy_words(log.list, ram + list_start, list_bytes);
             log.list_length = uint16_t(list_bytes);
             log.clock = Memory::stamp_clock;
             log.cycles_start = dma_cycles;
@@ -682,7 +702,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             hpos = uint8_t(pos + width * bytes * n);
         }
     }
-    if (PASS == Pass::RECORD && log.short_form) {
+    if (SHORTENING && log.short_form) {
         log.cycles_end = cycles;
         log.list_end = h;
         log.mode_end = mode;
@@ -691,7 +711,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         log.gfx_end = gfx_pointer;
         log.hpos_end = hpos;
     }
-    return true;
+    return PASS != Pass::SHORT || log.short_form;
 }
 
 // The walk's start as a log keeps it.
@@ -706,11 +726,15 @@ inline void walk_start(const uint8_t* ram, uint8_t ctrl, uint32_t start[2]) {
 // A short log compared: 1 the walk is the logged one, 0 it is not, -1 the short
 // form cannot tell (a page's stamp moved), and the whole log must.
 inline int same_short(const uint8_t* ram, uint8_t ctrl, const LineLog& log) {
-    if (!log.short_form || log.clock != Memory::stamp_clock || log.cycles_start != dma_cycles) return -1;
+    if (!log.short_form || log.clock != Memory::stamp_clock || log.cycles_start != dma_cycles) {
+        if (log.full) return -1;
+        form_changed = true;  // a log kept short only: out of date
+        return 0;
+    }
     uint32_t start[2];
     walk_start(ram, ctrl, start);
     if (start[0] != log.start[0] || start[1] != log.start[1]) return 0;
-    if (std::memcmp(ram + dl_pointer, log.list, log.list_length) != 0) return 0;
+    if (!same_words(ram + dl_pointer, log.list, log.list_length)) return 0;
     dl_pointer = log.list_end;
     dma_cycles = log.cycles_end;
     write_mode = log.mode_end;
@@ -741,8 +765,14 @@ inline void build_row(const uint8_t* ram, uint8_t ctrl, uint32_t row) {
     log.pending = built_clean;
     if (!built_clean) {
         if (log.misses < 2 || ((frames_built + row) & 63) == 0) {
-            log.pending = build_line<KANGAROO, Pass::RECORD>(ram, ctrl, log);
-            if (!log.pending) build_line<KANGAROO, Pass::DRAW>(ram, ctrl, log);
+            // A row last logged short, nothing having changed since, is again
+            // (drawn whether or not it could be).
+            if (log.short_form && log.clock == Memory::stamp_clock) {
+                log.pending = build_line<KANGAROO, Pass::SHORT>(ram, ctrl, log);
+            } else {
+                log.pending = build_line<KANGAROO, Pass::RECORD>(ram, ctrl, log);
+                if (!log.pending) build_line<KANGAROO, Pass::DRAW>(ram, ctrl, log);
+            }
         } else {
             build_line<KANGAROO, Pass::DRAW>(ram, ctrl, log);
         }
@@ -1042,10 +1072,14 @@ uint32_t render_scanline() {
     dl_pointer = uint16_t((ram[uint16_t(dll_pointer + 1)] << 8) | ram[uint16_t(dll_pointer + 2)]);
     if (line == top) {
         ++frames_built;
-        // A bankset board shows MARIA bytes of its own: every one of them is logged.
-        stamps = Memory::dma_split ? NEVER_SETTLED.data() : Memory::page_stamp;
         settled = frame_clock + 1;
         frame_clock = Memory::stamp_clock;
+        // The marks stay right while `settled` stays: a page changed since was unmarked.
+        if (settled != marked_settled) {
+            for (uint32_t page = 0; page < 256; ++page) Memory::page_settled[page] = Memory::page_stamp[page] < settled;
+            marked_settled = settled;
+        }
+        settled_pages = Memory::dma_split ? NEVER_SETTLED : Memory::page_settled;
     }
     if (ctrl & CTRL_KANGAROO) build_row<true>(ram, ctrl, line - top);
     else build_row<false>(ram, ctrl, line - top);
@@ -1149,6 +1183,7 @@ void clear() {
     for (RowSource& r : row_sources) r.lo = r.hi = 0;
     for (LineLog& log : line_logs) {
         log.valid = log.pending = false;
+        log.short_form = false;
         log.misses = 0;
     }
     span_lo = 0;  // what is written into line_ram from here on is output whole

@@ -24,6 +24,7 @@ uint32_t zero_page_plain_from = 0x100;  // as the all-plain map before a reset g
 bool stack_mirrored;
 uint32_t page_stamp[MEMORY_SIZE >> 8] = {};
 uint32_t stamp_clock;
+uint8_t page_settled[MEMORY_SIZE >> 8];
 
 constexpr uint32_t RIOT_PAGE = 0x02;
 
@@ -47,6 +48,7 @@ void refresh_pages(uint32_t first, uint32_t last, bool marked) {
         const bool all = whole ? marked : std::memchr(read_only + start, 0, 0x100) == nullptr;
         write_kind[page] = kind_of(page, any);
         page_stamp[page] = all ? stamp : NOT_FIXED;
+        page_settled[page] = 0;
     }
     zero_page_plain_from = write_kind[0] == PAGE_MIRRORED ? 0x40 : 0x100;
     stack_mirrored = write_kind[1] == PAGE_MIRRORED;
@@ -75,7 +77,10 @@ void mark_read_only(uint16_t first, uint16_t last) {
 void poke(uint16_t address, uint8_t value) {
     if (ram_array[address] == value) return;
     ram_array[address] = value;
-    if (page_stamp[address >> 8] != NOT_FIXED) page_stamp[address >> 8] = ++stamp_clock;
+    if (page_stamp[address >> 8] != NOT_FIXED) {
+        page_stamp[address >> 8] = ++stamp_clock;
+        page_settled[address >> 8] = 0;
+    }
 }
 
 namespace {

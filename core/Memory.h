@@ -41,6 +41,8 @@ extern bool stack_mirrored;
 constexpr uint32_t NOT_FIXED = 0xFFFFFFFF;
 extern uint32_t page_stamp[MEMORY_SIZE >> 8];
 extern uint32_t stamp_clock;
+// MARIA's marks of the pages it has found settled; a change clears its page's.
+extern uint8_t page_settled[MEMORY_SIZE >> 8];
 
 // A byte set from outside the machine (a cheat), which may be a read-only one.
 void poke(uint16_t address, uint8_t value);

@@ -4,6 +4,7 @@
 // two disagree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -454,7 +455,8 @@ private:
     uint16_t random_gfx() {
         const uint32_t k = below(100);
         if (k < 35) return uint16_t(0x4000 + below(0x4000));
-        if (k < 95) return uint16_t(0x8000 + below(0x8000));
+        if (k < 92) return uint16_t(0x8000 + below(0x8000));
+        if (k < 97) return uint16_t(RAM_GRAPHICS + below(LIST_AREA - RAM_GRAPHICS));
         return uint16_t(below(0x4000));
     }
 
@@ -784,6 +786,62 @@ TEST(MariaModel, HandMadeCorners) {
             ASSERT_TRUE(diff.empty()) << "line " << n << ": " << diff;
         }
         c.check(run);
+    }
+}
+
+// One scene, frame after frame, with one change at a time where its walk reads:
+// the RAM list, graphics and codes in ROM through a cheat's poke and a bank
+// switch, and the list pointed at RAM graphics and codes that change in turn.
+// Each change shows in the next frame, beside the model, after frames of rest
+// that let the rows' logs take their shortest form.
+TEST(MariaModel, RowsFollowEachChangeOfWhatTheirWalkReads) {
+    Region::reset();
+    Memory::reset();
+    Maria::reset();
+    Maria::write_mode = 0;
+    for (uint16_t r = BACKGRND; r < 0x40; ++r) ram[r] = uint8_t(0x80 | r);
+    for (uint32_t a = 0x4000; a < 0x10000; ++a) ram[a] = uint8_t(a * 37 + (a >> 8));
+    for (uint32_t a = RAM_GRAPHICS; a < 0x3100; ++a) ram[a] = uint8_t(a * 91 + 5);
+    for (uint16_t i = 0; i < 8; ++i) ram[0xB000 + i] = uint8_t(2 * i);
+    for (uint16_t a = 0x1800; a < 0x1800 + 3 * 17; a += 3) poke(a, {0x0F, 0x19, 0x00});  // 16-line zones
+    // A direct object from ROM, characters with codes and graphics in ROM, the end.
+    poke(0x1900, {0x00, 0x1C, 0xA0, 10, 0x00, 0x60, 0xB0, 0x18, 60, 0x00, 0x00});
+    ram[DPPH] = 0x18;
+    ram[DPPL] = 0x00;
+    ram[CHARBASE] = 0xC0;
+    ram[CTRL] = 0x40;
+    uint8_t bank[0x1000];
+    for (uint32_t i = 0; i < sizeof bank; ++i) bank[i] = uint8_t(i * 13 + 7);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"the list moves the object", [] { ram[0x1903] = 30; }},
+        {"a cheat changes ROM graphics", [] { Memory::poke(0xA501, uint8_t(ram[0xA501] ^ 0xFF)); }},
+        {"a bank switch changes the characters' graphics", [&] { Memory::store(0xC000, sizeof bank, bank); }},
+        {"the object's graphics move to RAM", [] { ram[0x1902] = RAM_GRAPHICS >> 8; }},
+        {"the RAM graphics change", [] { ram[RAM_GRAPHICS + 0x501] ^= 0xFF; }},
+        {"the object's graphics move back to ROM", [] { ram[0x1902] = 0xA0; }},
+        {"the codes move to RAM", [] { ram[0x1906] = 0x30; }},
+        {"a code in RAM changes", [] { ram[0x3002] = 0x40; }},
+        {"the characters' graphics move to RAM", [] { ram[CHARBASE] = RAM_GRAPHICS >> 8; }},
+        {"the characters' RAM graphics change", [] { ram[RAM_GRAPHICS + 0x500 + ram[0x3001]] ^= 0xFF; }},
+    };
+    SideBySide run;
+    run.sync();
+    const auto frame = [&](const char* what, int k) {
+        for (uint16_t n = 0; n <= 262; ++n) {
+            const std::string diff = run.line(n);
+            ASSERT_TRUE(diff.empty()) << what << ", frame " << k << ", line " << n << ": " << diff;
+        }
+    };
+    for (int k = 0; k < 4; ++k) frame("at rest", k);
+    for (const auto& step : steps) {
+        std::vector<uint8_t> before(Maria::frame_buffer, Maria::frame_buffer + WIDTH * HEIGHT);
+        step.change();
+        frame(step.name, 0);
+        EXPECT_FALSE(std::equal(before.begin(), before.end(), Maria::frame_buffer)) << step.name << ": nothing changed";
+        for (int k = 1; k < 4; ++k) frame(step.name, k);
     }
 }
 
