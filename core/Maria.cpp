@@ -393,17 +393,27 @@ inline void widen_span(uint32_t pos, uint32_t end, uint32_t& lo, uint32_t& hi) {
 // and every byte fetched, in the order read. Each read follows from those before,
 // so a walk that reads the same bytes again builds the same line, and the row's
 // copy of it can stand in for building it (`valid`: the row's copy is that line).
-// n bytes from anywhere to an aligned copy, and compared with it, a word at a time.
+// n bytes from anywhere to an aligned copy, and compared with it, a word at a
+// time (plain word loads where the list is aligned, as lists mostly are).
 inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t n) {
     uint32_t i = 0;
-    for (; i + 4 <= n; i += 4) *reinterpret_cast<Word*>(to + i) = reinterpret_cast<const Lanes4*>(from + i)->v;
+    if ((reinterpret_cast<uintptr_t>(from) & 3) == 0) {
+        for (; i + 4 <= n; i += 4) *reinterpret_cast<Word*>(to + i) = *reinterpret_cast<const Word*>(from + i);
+    } else {
+        for (; i + 4 <= n; i += 4) *reinterpret_cast<Word*>(to + i) = reinterpret_cast<const Lanes4*>(from + i)->v;
+    }
     for (; i < n; ++i) to[i] = from[i];
 }
 
 inline bool same_words(const uint8_t* a, const uint8_t* copy, uint32_t n) {
     uint32_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        if (reinterpret_cast<const Lanes4*>(a + i)->v != *reinterpret_cast<const Word*>(copy + i)) return false;
+    if ((reinterpret_cast<uintptr_t>(a) & 3) == 0) {
+        for (; i + 4 <= n; i += 4)
+            if (*reinterpret_cast<const Word*>(a + i) != *reinterpret_cast<const Word*>(copy + i)) return false;
+    } else {
+        for (; i + 4 <= n; i += 4)
+            if (reinterpret_cast<const Lanes4*>(a + i)->v != *reinterpret_cast<const Word*>(copy + i)) return false;
+    }
     for (; i < n; ++i)
         if (a[i] != copy[i]) return false;
     return true;
