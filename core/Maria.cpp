@@ -231,6 +231,29 @@ __attribute__((noinline)) void draw_direct(uint8_t* line, const uint8_t* ram, ui
     const uint32_t* const pixels = pen<FOUR>(palette);
     // Without holes and without wrapping past 0xFFFF the bytes are read straight.
     const bool plain = holes == 0 && gfx + n <= 0x10000;
+    const uint32_t end = start + n * COUNT<FOUR>;
+    if (plain && start < LINE_RAM_SIZE && end <= 256) {
+        // Across the right edge only: the bytes wholly on the line, then one across.
+        uint32_t on = (LINE_RAM_SIZE - start) / COUNT<FOUR>;
+        if (on > n) on = n;
+        draw_plain<FOUR, KANGAROO>(ram + gfx, line + start, on, pixels);
+        const uint32_t at = start + on * COUNT<FOUR>;
+        if (on < n && at < LINE_RAM_SIZE) put_at_edge<FOUR, KANGAROO>(line, at, ram[gfx + on], pixels);
+        return;
+    }
+    if (plain && start >= LINE_RAM_SIZE) {
+        // Round from 255 to 0: the bytes wholly off the line, one across 0, the rest
+        // on it (31 bytes reach no further than 128).
+        uint32_t j = (256 - start) / COUNT<FOUR>;
+        uint32_t at = start + j * COUNT<FOUR>;
+        if (at < 256) {
+            put_at_edge<FOUR, KANGAROO>(line, at, ram[gfx + j], pixels);
+            ++j;
+            at += COUNT<FOUR>;
+        }
+        if (j < n) draw_plain<FOUR, KANGAROO>(ram + gfx + j, line + (at & 0xFF), n - j, pixels);
+        return;
+    }
     for (uint32_t j = 0; j < n;) {
         const Run run = next_run<COUNT<FOUR>>(start, j, n - j);
         if (run.kind == RunKind::ON_LINE) {
