@@ -514,7 +514,10 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
     uint32_t k = 0;
     const uint16_t list_start = dl_pointer;
     uint32_t list_bytes = 0;     // read from the list so far
-    bool short_form = true;  // RECORD, SHORT: the walk may be kept short
+    // RECORD, SHORT: the walk may be kept short while this stays 1. The marks of
+    // every page read are and-ed in without a branch; an object that fetches
+    // nothing may add the page before its start, which only errs on the safe side.
+    uint32_t short_form = 1;
     // Reads from pages settled now are left out of a log; a comparison also needs
     // them to have been settled when the log was recorded, or they changed since.
     const uint8_t* const now_settled = settled_pages;
@@ -563,7 +566,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         if (h > 0x10000 - sizeof wrapped) {
             for (uint32_t i = 0; i < sizeof wrapped; ++i) wrapped[i] = ram[uint16_t(h + i)];
             header = wrapped;
-            short_form = false;
+            short_form = 0;
         }
         if (LOGGING) {
             // The header's first four bytes at once: past an end header two of
@@ -606,8 +609,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         if (!indirect) {
             gfx = uint16_t(gfx + (offset << 8));
             n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
-            if (SHORTENING && short_form && n != 0)
-                short_form = (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8]) != 0;
+            if (SHORTENING) short_form &= now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
             if (LOGGING) {
                 if (holes == 0 && gfx + n <= 0x10000) {
                     // Straight bytes, four at a time.
@@ -643,8 +645,8 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         } else {
             const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
             n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
-            if (PASS == Pass::SHORT && short_form && n != 0)
-                short_form = (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] & now_settled[char_page] &
+            if (PASS == Pass::SHORT)
+                short_form &= (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] & now_settled[char_page] &
                               (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
             if (LOGGING && n != 0) {
                 // Bytes read from settled pages are left out: the bytes logged before
@@ -653,7 +655,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                 const uint32_t codes_settled = now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
                 const uint32_t graphics_settled = now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1);
                 const uint8_t form = uint8_t(codes_settled | graphics_settled << 1);
-                if (PASS == Pass::RECORD) short_form = short_form && form == 3;
+                if (PASS == Pass::RECORD) short_form &= form == 3;
                 if (PASS == Pass::RECORD) {
                     logged[k] = form;
                 } else if (logged[k] != form) {
