@@ -421,7 +421,14 @@ inline void widen_span(uint32_t pos, uint32_t end, uint32_t& lo, uint32_t& hi) {
 inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t n) {
     uint32_t i = 0;
     if ((reinterpret_cast<uintptr_t>(from) & 3) == 0) {
-        for (; i + 4 <= n; i += 4) *reinterpret_cast<Word*>(to + i) = *reinterpret_cast<const Word*>(from + i);
+        const Word* f = reinterpret_cast<const Word*>(from);
+        Word* t = reinterpret_cast<Word*>(to);
+        for (; i + 8 <= n; i += 8) {
+            const uint32_t a = f[i / 4], b = f[i / 4 + 1];
+            t[i / 4] = a;
+            t[i / 4 + 1] = b;
+        }
+        for (; i + 4 <= n; i += 4) t[i / 4] = f[i / 4];
     } else {
         for (; i + 4 <= n; i += 4) *reinterpret_cast<Word*>(to + i) = reinterpret_cast<const Lanes4*>(from + i)->v;
     }
@@ -431,8 +438,12 @@ inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t n) {
 inline bool same_words(const uint8_t* a, const uint8_t* copy, uint32_t n) {
     uint32_t i = 0;
     if ((reinterpret_cast<uintptr_t>(a) & 3) == 0) {
+        const Word* x = reinterpret_cast<const Word*>(a);
+        const Word* y = reinterpret_cast<const Word*>(copy);
+        for (; i + 8 <= n; i += 8)
+            if (((x[i / 4] ^ y[i / 4]) | (x[i / 4 + 1] ^ y[i / 4 + 1])) != 0) return false;
         for (; i + 4 <= n; i += 4)
-            if (*reinterpret_cast<const Word*>(a + i) != *reinterpret_cast<const Word*>(copy + i)) return false;
+            if (x[i / 4] != y[i / 4]) return false;
     } else {
         for (; i + 4 <= n; i += 4)
             if (reinterpret_cast<const Lanes4*>(a + i)->v != *reinterpret_cast<const Word*>(copy + i)) return false;
@@ -906,8 +917,12 @@ __attribute__((noinline)) Colours* select_colours(const uint8_t* registers, uint
     const Word* w = reinterpret_cast<const Word*>(registers);
     uint32_t hash = mode;
     for (uint32_t i = 0; i < 8; ++i) hash = (hash ^ w[i]) * 0x01000193u;
-    Colours& set = colour_sets[(hash * 0x9E3779B1u) >> (32 - COLOUR_SET_BITS)];
-    if (set.mode == mode && same_registers(set.registers, registers)) return &set;
+    // Two ways: a content goes in either set of its pair, in place of the older.
+    Colours* const pair = &colour_sets[((hash * 0x9E3779B1u) >> (32 - COLOUR_SET_BITS)) & ~1u];
+    for (int k = 0; k < 2; ++k)
+        if (pair[k].mode == mode && pair[k].hash == hash && same_registers(pair[k].registers, registers))
+            return &pair[k];
+    Colours& set = pair[0].id <= pair[1].id ? pair[0] : pair[1];
     std::memcpy(set.registers, registers, sizeof set.registers);
     set.mode = mode;
     set.id = ++last_id;
