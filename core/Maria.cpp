@@ -1105,7 +1105,7 @@ uint32_t render_scanline() {
     else if ((ctrl & CTRL_DMA_MASK) == CTRL_DMA_MASK) dma_on = false;
     if (!dma_on) {
         // Nothing built: the line shows the background. The walk waits where it is.
-        clear_line();
+        if (span_lo < span_hi) clear_line();
         built_clean = false;
         line_logs[line - top].valid = false;
         line_logs[line - top].pending = false;
