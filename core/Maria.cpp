@@ -524,7 +524,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
     uint8_t* const logged = log.bytes;
     uint32_t k = 0;
     const uint16_t list_start = dl_pointer;
-    uint32_t list_bytes = 0;     // read from the list so far
+    uint32_t end_bytes = 0;  // an end header's bytes, read past h
     // RECORD, SHORT: the walk may be kept short while this stays 1. The marks of
     // every page read are and-ed in without a branch; an object that fetches
     // nothing may add the page before its start, which only errs on the safe side.
@@ -590,7 +590,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         }
         const uint8_t m = header[1];
         if ((m & 0x5F) == 0) {
-            list_bytes += 4;
+            end_bytes = 4;
             break;
         }
         any = true;
@@ -600,7 +600,6 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             pos = header[3];
             n = 32 - (m & 0x1F);
             h = uint16_t(h + 4);
-            list_bytes += 4;
             cycles += NORMAL_HEADER_CLOCKS;
             indirect = false;
         } else {
@@ -611,7 +610,6 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             mode = m & 0x80;
             n = 32 - (p & 0x1F);
             h = uint16_t(h + 5);
-            list_bytes += 5;
             cycles += EXTENDED_HEADER_CLOCKS;
             indirect = (m & 0x20) != 0;
         }
@@ -717,6 +715,9 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
 #undef NOTE
     if (SHORTENING) {
         log.length = uint16_t(k);
+        // The list was read from list_start to h and on over an end header; a walk
+        // that wrapped past 0xFFFF is not kept short.
+        const uint32_t list_bytes = uint32_t(uint16_t(h - list_start)) + end_bytes;
         log.short_form = short_form && list_bytes <= sizeof log.list && list_start + list_bytes <= 0x10000;
         if (log.short_form) {
             copy_words(log.list, ram + list_start, list_bytes);
