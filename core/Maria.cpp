@@ -641,7 +641,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             }
             const uint32_t end = pos + (n << (four ? 2 : 1));
             widen_span(pos, end, lo, hi);
-            if (holes == 0 && end <= LINE_RAM_SIZE && gfx + n <= 0x10000) {
+            if (holes == 0 && end <= LINE_RAM_SIZE && ((gfx + n) >> 16) == 0) {
                 if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
                 else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
             } else if (pos >= LINE_RAM_SIZE && end <= 256) {
