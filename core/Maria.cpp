@@ -880,6 +880,13 @@ inline bool same_registers(const uint8_t* a, const uint8_t* b) {
     return d == 0;
 }
 
+// Both aligned: eight word copies, no call.
+inline void copy_registers(uint8_t* to, const uint8_t* from) {
+    Word* t = reinterpret_cast<Word*>(to);
+    const Word* f = reinterpret_cast<const Word*>(from);
+    for (uint32_t i = 0; i < 8; ++i) t[i] = f[i];
+}
+
 inline uint8_t colour(const uint8_t* registers, uint8_t c) { return (c & 3) ? registers[c] : registers[0]; }
 
 // `mode` is CTRL's read mode and its colour kill (bit 7), which leaves only the
@@ -1019,7 +1026,7 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
     if (built_clean && built_row == row) {
         // The row's copy is the line: only new colours need writing.
         if (same_colours) return;
-        std::memcpy(s.registers, colours->registers, sizeof s.registers);
+        copy_registers(s.registers, colours->registers);
         s.mode = mode;
         s.id = colours->id;
         s.hash = colours->hash;
@@ -1050,7 +1057,7 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
     // With the same colours only what the lines differ in needs writing, where
     // the picture's row showed the source.
     if (!same_colours) {
-        std::memcpy(s.registers, colours->registers, sizeof s.registers);
+        copy_registers(s.registers, colours->registers);
         s.mode = mode;
         s.id = colours->id;
         s.hash = colours->hash;
