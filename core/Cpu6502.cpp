@@ -658,6 +658,10 @@ __attribute__((always_inline)) inline uint32_t subtract_decimal(uint32_t a_in, u
     return uint8_t(r);
 }
 
+// The run's PC is kept less this: the usual span of code, 0x0288-0xFFFF, is then
+// below one bound.
+constexpr uint32_t BIAS = 0x0288;
+
 }  // namespace
 
 uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
@@ -680,10 +684,11 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     const uint8_t* const kind = Memory::write_kind;
     uint32_t ra = a, rx = x, ry = y, rs = s;
     uint32_t rp = p & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C), rc = p & FLAG_C, nz = nz_of_status(p);
-    // PC is kept unmasked: after an instruction it may stand up to 2 past 0xFFFF,
-    // which the dispatch's one test catches with the low pages (see odd_pc).
-    uint32_t rpc = pc;
-    uint32_t usual_span = 0x10000 - 0x0288;
+    // PC is kept unmasked and less BIAS: after an instruction it may stand up to 2
+    // past 0xFFFF, which the dispatch's one compare catches with the low pages
+    // (see odd_pc), those below BIAS having wrapped to the top of the word.
+    uint32_t rpc = pc - BIAS;
+    uint32_t usual_span = 0x10000 - BIAS;
     asm("" : "+r"(usual_span));
     uint32_t last_op = 0, last_cycles = 0;
 
@@ -694,14 +699,14 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         y = uint8_t(ry);                            \
         s = uint8_t(rs);                            \
         p = status_of(rp, rc, nz);                  \
-        pc = uint16_t(rpc);                         \
+        pc = uint16_t(rpc + BIAS);                  \
     } while (0)
 
 // 0x0288-0xFFFF, nearly all code, goes straight to the opcode's code.
 #define DISPATCH()                                               \
     do {                                                         \
-        if (rpc - 0x0288u >= usual_span) goto odd_pc;            \
-        goto* TABLE[ram[rpc]];                                   \
+        if (rpc >= usual_span) goto odd_pc;                      \
+        goto* TABLE[ram[rpc + BIAS]];                            \
     } while (0)
 
 #define CLOCK (limit - uint32_t(left))
@@ -720,15 +725,15 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     } while (0)
 
 // PC is at most 0xFFFF: the fetch guard holds what follows.
-#define OPERAND uint32_t(ram[rpc + 1])
-#define OPERAND_WORD (uint32_t(ram[rpc + 1]) | uint32_t(ram[rpc + 2]) << 8)
+#define OPERAND uint32_t(ram[rpc + (BIAS + 1)])
+#define OPERAND_WORD (uint32_t(ram[rpc + (BIAS + 1)]) | uint32_t(ram[rpc + (BIAS + 2)]) << 8)
 
 // Addressing: each leaves `ea` and moves PC past the instruction; the "_R" modes,
 // for reads, leave the page-crossing cycle in `pen`.
 #define M_ZP const uint32_t ea = OPERAND; rpc += 2
 #define M_ZPX const uint32_t ea = uint8_t(OPERAND + rx); rpc += 2
 #define M_ZPY const uint32_t ea = uint8_t(OPERAND + ry); rpc += 2
-#define M_IMM const uint32_t ea = uint16_t(rpc + 1); rpc += 2
+#define M_IMM const uint32_t ea = uint16_t(rpc + (BIAS + 1)); rpc += 2
 #define M_ABS const uint32_t ea = OPERAND_WORD; rpc += 3
 #define M_ABX const uint32_t ea = uint16_t(OPERAND_WORD + rx); rpc += 3
 #define M_ABY const uint32_t ea = uint16_t(OPERAND_WORD + ry); rpc += 3
@@ -859,14 +864,14 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 // taken branch can start a wait, so only a taken one looks for one.
 #define BRANCH(CODE, COND)                                                      \
     L_##CODE : {                                                                \
-        const uint16_t next_ = uint16_t(rpc + 2);                               \
+        const uint32_t next_ = rpc + 2;                                         \
         if (!(COND)) {                                                          \
             rpc = next_;                                                        \
             NEXT(CODE, 2);                                                      \
         }                                                                       \
-        const int32_t offset_ = int8_t(ram[rpc + 1]);                          \
-        rpc = uint16_t(next_ + offset_);                                        \
-        const uint32_t cyc_ = ((rpc ^ next_) & 0xFF00) ? 4 : 3;                 \
+        const int32_t offset_ = int8_t(ram[rpc + (BIAS + 1)]);                 \
+        rpc = next_ + offset_;                                                  \
+        const uint32_t cyc_ = (((rpc + BIAS) ^ (next_ + BIAS)) & 0xFF00) ? 4 : 3; \
         left -= int32_t(4 * cyc_);                                              \
         if (left <= 0) {                                                        \
             last_op = CODE;                                                     \
@@ -890,12 +895,12 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 
     // 0x00
     L_0x00 : {  // BRK: the byte after it is skipped
-        const uint32_t ret_ = uint16_t(rpc + 2);
+        const uint32_t ret_ = uint16_t(rpc + (BIAS + 2));
         PUSH(ret_ >> 8, 7);
         PUSH(ret_ & 0xFF, 7);
         PUSH(status_of(rp, rc, nz) | FLAG_B | FLAG_U, 7);
         rp |= FLAG_I;
-        rpc = uint16_t(ram[0xFFFE] | ram[0xFFFF] << 8);
+        rpc = uint32_t(ram[0xFFFE] | ram[0xFFFF] << 8) - BIAS;
         NEXT(0x00, 7);
     }
     READ(0x01, M_IZX, DO_ORA)
@@ -930,10 +935,10 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     // 0x20
     L_0x20 : {  // JSR pushes the address of its last byte
         const uint32_t target_ = OPERAND_WORD;
-        const uint32_t ret_ = uint16_t(rpc + 2);
+        const uint32_t ret_ = uint16_t(rpc + (BIAS + 2));
         PUSH(ret_ >> 8, 6);
         PUSH(ret_ & 0xFF, 6);
-        rpc = uint16_t(target_);
+        rpc = target_ - BIAS;
         NEXT(0x20, 6);
     }
     READ(0x21, M_IZX, DO_AND)
@@ -980,7 +985,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         nz = nz_of_status(v_);
         const uint32_t lo_ = PULL();
         const uint32_t hi_ = PULL();
-        rpc = uint16_t(lo_ | hi_ << 8);
+        rpc = (lo_ | hi_ << 8) - BIAS;
         NEXT(0x40, 6);
     }
     READ(0x41, M_IZX, DO_EOR)
@@ -992,7 +997,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     IMPLIED(0x48, PUSH(ra, 3))
     READ(0x49, M_IMM, DO_EOR)
     ACCUMULATOR(0x4A, F_LSR)
-    L_0x4C : { rpc = uint16_t(OPERAND_WORD); NEXT(0x4C, 3); }
+    L_0x4C : { rpc = OPERAND_WORD - BIAS; NEXT(0x4C, 3); }
     READ(0x4D, M_ABS, DO_EOR)
     MODIFY(0x4E, M_ABS, F_LSR)
     MODIFY(0x4F, M_ABS, F_SRE)
@@ -1016,7 +1021,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     L_0x60 : {  // RTS
         const uint32_t lo_ = PULL();
         const uint32_t hi_ = PULL();
-        rpc = uint16_t((lo_ | hi_ << 8) + 1);
+        rpc = uint16_t((lo_ | hi_ << 8) + 1) - BIAS;
         NEXT(0x60, 6);
     }
     READ(0x61, M_IZX, DO_ADC)
@@ -1033,7 +1038,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
         const uint32_t lo_ = RD(ptr_, 5);
         const uint32_t hi_at_ = (ptr_ & 0xFF00) | uint8_t(ptr_ + 1);
         const uint32_t hi_ = RD(hi_at_, 5);
-        rpc = uint16_t(lo_ | hi_ << 8);
+        rpc = (lo_ | hi_ << 8) - BIAS;
         NEXT(0x6C, 5);
     }
     READ(0x6D, M_ABS, DO_ADC)
@@ -1183,7 +1188,7 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     // with waits, every further pass to the limit at once.
     L_0x02 : L_0x12 : L_0x22 : L_0x32 : L_0x42 : L_0x52 : L_0x62 : L_0x72 : L_0x92 : L_0xB2 : L_0xD2 : L_0xF2 : {
         jammed = true;
-        last_op = ram[rpc];
+        last_op = ram[rpc + BIAS];
         last_cycles = 2;
         left -= 8;
         if (waits && left > 0) left -= (left + 7) / 8 * 8;
@@ -1203,9 +1208,10 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 // PC past 0xFFFF wraps; an instruction starting at 0x0282-0x0287 may have a byte
 // on the timer registers.
 odd_pc : {
-    rpc &= 0xFFFF;
-    if (rpc - 0x0282u < 6u) goto through_bus;
-    goto* TABLE[ram[rpc]];
+    const uint32_t at_ = uint16_t(rpc + BIAS);
+    rpc = at_ - BIAS;
+    if (at_ - 0x0282u < 6u) goto through_bus;
+    goto* TABLE[ram[at_]];
 }
 
 through_bus : {
@@ -1216,7 +1222,7 @@ through_bus : {
 
 // A taken branch back over a load: perhaps a polling loop.
 poll : {
-    if (!waits || !POLL_START[ram[rpc]]) DISPATCH();
+    if (!waits || !POLL_START[ram[uint16_t(rpc + BIAS)]]) DISPATCH();
     SAVE_REGISTERS();
     const uint32_t waited = wait(CLOCK, limit);
     if (waited >= limit) return waited;
