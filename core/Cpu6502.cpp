@@ -674,14 +674,11 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     // fetches at PC + 1 are one load off it, not a constant built for each.
     uint8_t* ram = Memory::ram_array;
     asm("" : "+r"(ram));
-    const uint8_t* hook = Memory::read_hook;
-    asm("" : "+r"(hook));
-    // Zero-page writes from here up are mirrored RAM, and stack pushes are when
-    // their page is. A cartridge laid over pages 0 and 1 changes that only at a
-    // reset or through INPTCTRL, whose write ends the run.
-    const uint32_t zp_from = Memory::zero_page_plain_from;
+    // The bus tables lie below the array and are read off its register. Stack
+    // pushes go straight to the array when their page is mirrored. A cartridge laid
+    // over pages 0 and 1 changes that only at a reset or through INPTCTRL, whose
+    // write ends the run.
     const bool stack_mirrored = Memory::stack_mirrored;
-    const uint8_t* const kind = Memory::write_kind;
     uint32_t ra = a, rx = x, ry = y, rs = s;
     uint32_t rp = p & ~uint32_t(FLAG_N | FLAG_Z | FLAG_C), rc = p & FLAG_C, nz = nz_of_status(p);
     // PC is kept unmasked and less BIAS: after an instruction it may stand up to 2
@@ -750,16 +747,17 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 
 // Accesses. Zero page and the stack have no read side effects; their writes are
 // mirrored unless a read-only byte lies in the page.
-#define RD(EA, CYC) (hook[(EA) >> 8] ? read_decoded((EA), (CYC), CLOCK) : uint32_t(ram[EA]))
+#define BELOW(TABLE, I) ram[int32_t(I) - Memory::TABLE##_BELOW]
+#define RD(EA, CYC) (BELOW(READ_HOOK, (EA) >> 8) ? read_decoded((EA), (CYC), CLOCK) : uint32_t(ram[EA]))
 #define RDZ(EA, CYC) uint32_t(ram[EA])
 #define WR(EA, V, CYC)                                                      \
     do {                                                                    \
-        if (kind[(EA) >> 8] == Memory::PAGE_PLAIN) ram[EA] = uint8_t(V);    \
+        if (BELOW(WRITE_KIND, (EA) >> 8) == Memory::PAGE_PLAIN) ram[EA] = uint8_t(V); \
         else if (write_decoded((EA), (V), (CYC), CLOCK)) STOP();            \
     } while (0)
 #define WRZ(EA, V, CYC)                                                     \
     do {                                                                    \
-        if ((EA) >= zp_from) {                                              \
+        if (BELOW(ZERO_PAGE_PLAIN, EA)) {                                   \
             ram[EA] = uint8_t(V);                                           \
             ram[(EA) + 0x2000] = uint8_t(V);                                \
         } else if (write_decoded((EA), (V), (CYC), CLOCK)) {                \

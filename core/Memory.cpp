@@ -1,5 +1,6 @@
 #include "core/Memory.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/Bios.h"
@@ -10,7 +11,11 @@
 
 namespace Memory {
 
-alignas(4) uint8_t ram_array[MEMORY_SIZE + FETCH_GUARD];
+alignas(4) AddressSpace space;
+static_assert(offsetof(AddressSpace, ram) - offsetof(AddressSpace, zero_page_plain) == ZERO_PAGE_PLAIN_BELOW &&
+                  offsetof(AddressSpace, ram) - offsetof(AddressSpace, read_hook) == READ_HOOK_BELOW &&
+                  offsetof(AddressSpace, ram) - offsetof(AddressSpace, write_kind) == WRITE_KIND_BELOW,
+              "the tables lie just below the array");
 uint8_t read_only[MEMORY_SIZE];
 alignas(4) uint8_t dma_array[MEMORY_SIZE];
 bool dma_split;
@@ -18,9 +23,6 @@ bool dma_split;
 // A copy per line: bankset boards are rare, and the reads in MARIA stay plain array reads.
 void refresh_dma_low() { std::memcpy(dma_array, ram_array, 0x4000); }
 
-uint8_t read_hook[MEMORY_SIZE >> 8];
-uint8_t write_kind[MEMORY_SIZE >> 8];
-uint32_t zero_page_plain_from = 0x100;  // as the all-plain map before a reset gives
 bool stack_mirrored;
 uint32_t page_stamp[MEMORY_SIZE >> 8] = {};
 uint32_t stamp_clock;
@@ -50,7 +52,8 @@ void refresh_pages(uint32_t first, uint32_t last, bool marked) {
         page_stamp[page] = all ? stamp : NOT_FIXED;
         page_settled[page] = 0;
     }
-    zero_page_plain_from = write_kind[0] == PAGE_MIRRORED ? 0x40 : 0x100;
+    const uint32_t plain_from = write_kind[0] == PAGE_MIRRORED ? 0x40 : 0x100;
+    for (uint32_t i = 0; i < 0x100; ++i) zero_page_plain[i] = i >= plain_from;
     stack_mirrored = write_kind[1] == PAGE_MIRRORED;
 }
 

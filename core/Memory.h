@@ -14,12 +14,29 @@ constexpr uint32_t MEMORY_SIZE = 0x10000;
 // Two bytes past the end copy 0x0000 and 0x0001 while the CPU runs, so that an
 // instruction's operand bytes are fetched without wrapping the address.
 constexpr uint32_t FETCH_GUARD = 2;
-alignas(4) extern uint8_t ram_array[MEMORY_SIZE + FETCH_GUARD];
+
+// The array with the tables that say how each access to it goes, laid out just
+// below it: code holding the array's address reaches them at small negative offsets
+// from it, with no register of their own.
+struct AddressSpace {
+    // Per zero-page byte, for the CPU's run: 1 when a write goes straight to the
+    // array and its mirror (0x40 up, unless a read-only byte lies in the page).
+    uint8_t zero_page_plain[0x100];
+    // Pages whose reads can have side effects: the RIOT's, and those where a POKEY
+    // answers. One lookup keeps every other read a plain array access. Pages 0 and 1
+    // never have any, so the CPU reads zero page and the stack straight from the array.
+    uint8_t read_hook[MEMORY_SIZE >> 8];
+    // What a write to each page needs (PageKind below).
+    uint8_t write_kind[MEMORY_SIZE >> 8];
+    alignas(4) uint8_t ram[MEMORY_SIZE + FETCH_GUARD];
+};
+alignas(4) extern AddressSpace space;
+inline constexpr auto& ram_array = space.ram;
+inline constexpr auto& read_hook = space.read_hook;
+inline constexpr auto& zero_page_plain = space.zero_page_plain;
+// The tables' distances below the array.
+constexpr int32_t ZERO_PAGE_PLAIN_BELOW = 0x300, READ_HOOK_BELOW = 0x200, WRITE_KIND_BELOW = 0x100;
 extern uint8_t read_only[MEMORY_SIZE];
-// Pages whose reads can have side effects: the RIOT's, and those where a POKEY
-// answers. One lookup keeps every other read a plain array access. Pages 0 and 1
-// never have any, so the CPU reads zero page and the stack straight from the array.
-extern uint8_t read_hook[MEMORY_SIZE >> 8];
 
 // What a write to each page needs, kept by reset, store, clear and mark_read_only
 // from the read-only map: a plain page takes the byte as it is; the zero-page and
@@ -27,11 +44,9 @@ extern uint8_t read_hook[MEMORY_SIZE >> 8];
 // in them; every other page (the RIOT's, any holding a read-only byte) is decoded
 // byte by byte. A new kind of storage gets a kind of its own.
 enum PageKind : uint8_t { PAGE_PLAIN = 0, PAGE_MIRRORED = 1, PAGE_DECODED = 2 };
-extern uint8_t write_kind[MEMORY_SIZE >> 8];
-// Kept with it for the CPU's run: zero-page writes from here up (0x40, or 0x100 when a
-// read-only byte lies in the page) go straight to the array and its mirror, and stack
-// pushes do when the stack page is mirrored.
-extern uint32_t zero_page_plain_from;
+inline constexpr auto& write_kind = space.write_kind;
+// Kept with it for the CPU's run: stack pushes go straight to the array when the
+// stack page is mirrored.
 extern bool stack_mirrored;
 
 // When each page's bytes last changed, counted by stamp_clock, which every store,
