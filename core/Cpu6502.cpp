@@ -702,8 +702,9 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 // 0x0288-0xFFFF, nearly all code, goes straight to the opcode's code.
 #define DISPATCH()                                               \
     do {                                                         \
+        const uint32_t op_ = ram[int32_t(rpc + BIAS)];           \
         if (rpc >= usual_span) goto odd_pc;                      \
-        goto* TABLE[ram[rpc + BIAS]];                            \
+        goto* TABLE[op_];                                        \
     } while (0)
 
 #define CLOCK (limit - uint32_t(left))

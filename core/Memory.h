@@ -29,6 +29,9 @@ struct AddressSpace {
     // What a write to each page needs (PageKind below).
     uint8_t write_kind[MEMORY_SIZE >> 8];
     alignas(4) uint8_t ram[MEMORY_SIZE + FETCH_GUARD];
+    // The CPU's run reads its next opcode before it tests PC, which a branch may
+    // have taken this far past either end of the array (the byte read is not used).
+    uint8_t beyond[0x80];
 };
 alignas(4) extern AddressSpace space;
 inline constexpr auto& ram_array = space.ram;
