@@ -710,16 +710,20 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
 #define CLOCK (limit - uint32_t(left))
 #define STOP() (limit -= uint32_t(left), left = 0)
 
-#define NEXT(CODE, CYC)                      \
-    do {                                     \
-        const uint32_t cyc_ = (CYC);         \
-        left -= int32_t(4 * cyc_);           \
-        if (left <= 0) {                     \
-            last_op = (CODE);                \
-            last_cycles = cyc_;              \
-            goto done;                       \
-        }                                    \
-        DISPATCH();                          \
+// The next opcode and the PC test come first, to fill the delay slots.
+#define NEXT(CODE, CYC)                                          \
+    do {                                                         \
+        const uint32_t cyc_ = (CYC);                             \
+        const uint32_t op_ = ram[int32_t(rpc + BIAS)];           \
+        const bool odd_ = rpc >= usual_span;                     \
+        left -= int32_t(4 * cyc_);                               \
+        if (left <= 0) {                                         \
+            last_op = (CODE);                                    \
+            last_cycles = cyc_;                                  \
+            goto done;                                           \
+        }                                                        \
+        if (odd_) goto odd_pc;                                   \
+        goto* TABLE[op_];                                        \
     } while (0)
 
 // PC is at most 0xFFFF: the fetch guard holds what follows.
