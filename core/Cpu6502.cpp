@@ -17,8 +17,9 @@ Registers registers;
 
 uint32_t instruction_clock;
 bool jammed;
-uint32_t dma_clock;
-uint32_t (*dma_hook)();
+uint32_t hook_clock;
+uint32_t hook_shift;
+uint32_t (*line_hook)();
 
 namespace {
 
@@ -628,6 +629,9 @@ __attribute__((noinline)) bool write_decoded(uint32_t addr, uint32_t value, uint
     instruction_clock = clock;
     const bool stop = Memory::write_decoded(uint16_t(addr), uint8_t(value));
     copy_fetch_guard();
+    // The run ends here even where it stops on the hook's clock: what the write
+    // changed (INPTCTRL's mapping) is taken up afresh by the next run.
+    if (stop) hook_clock = 0;
     return stop;
 }
 
@@ -1233,12 +1237,13 @@ poll : {
 }
 
 done:
-    // At the DMA's start the run may do the DMA itself and go on, its registers in place.
-    if (limit == dma_clock && dma_clock) {
-        const uint32_t next_limit = dma_hook();
+    // At the DMA's start and the line's end the run may do the frame's work itself
+    // and go on, its registers in place.
+    if (limit == hook_clock && hook_clock) {
+        hook_shift = 0;
+        const uint32_t next_limit = line_hook();
         if (next_limit) {
-            dma_clock = 0;
-            left += int32_t(next_limit - limit);
+            left += int32_t(next_limit + hook_shift - limit);
             limit = next_limit;
             if (left > 0) DISPATCH();
         }

@@ -68,11 +68,15 @@ uint32_t execute_instruction();
 // or TIMINT's flag, and a jammed CPU are run to the limit at once, ending as they
 // would instruction by instruction.
 uint32_t run(uint32_t clock, uint32_t limit, bool waits);
-// A run whose limit is dma_clock (0: none) calls dma_hook after the instruction
-// that reaches it, for the DMA that starts there; the hook answers the limit to
-// go on to with the registers in place, or 0 to end the run as usual.
-extern uint32_t dma_clock;
-extern uint32_t (*dma_hook)();
+// A run whose limit is hook_clock (0: none) calls line_hook after the instruction
+// that reaches it (the DMA's start, the line's end); the hook answers the limit to
+// go on to with the registers in place, or 0 to end the run as usual. A hook that
+// takes the run on into the next line sets hook_shift to the clocks the run's
+// clock loses there (the line's length; 0 otherwise). A write that stops the run
+// clears hook_clock.
+extern uint32_t hook_clock;
+extern uint32_t hook_shift;
+extern uint32_t (*line_hook)();
 // The opcodes a polling loop can be on between runs: BIT and LDA, zero page and
 // absolute, then BPL or BMI.
 constexpr bool may_wait_on(uint8_t op) {

@@ -85,10 +85,43 @@ inline bool step_instruction(uint32_t& clock, uint32_t flags) {
 // Set when a phase was the wait alone: the CPU is on the kept polling loop then.
 bool phase_waited;
 
+// Set when a run went on into a later line, whose start it did (see in_run).
+bool line_moved;
+// The current line's flags, and the sound's clock at its start, for a run that
+// does the line's end.
+uint32_t line_flags;
+uint32_t line_sound;
+
+// A line's start: MARIA's line, MSTAT at the top and the bottom of the display.
+inline void start_line(uint32_t n, uint32_t top, uint32_t bottom) {
+    Maria::scanline = uint16_t(n);
+    line_start += CYCLES_PER_LINE;
+    // A MSTAT change is a write: the kept loop is looked at again after it.
+    if (n == top) {
+        Memory::ram_array[MSTAT] = 0x00;
+        phase_waited = false;
+    } else if (n == bottom) {
+        Memory::ram_array[MSTAT] = 0x80;
+        phase_waited = false;
+    }
+}
+
+// A line's end: a line is just short of two samples' time, so one or two fall in it.
+inline uint32_t end_line(uint32_t sound) {
+    sound += CYCLES_PER_LINE;
+    const uint32_t due = sound >= 2 * Region::CLOCKS_PER_SAMPLE ? 2 : 1;
+    sound -= due * Region::CLOCKS_PER_SAMPLE;
+    Tia::queue(due);
+    if (Cartridge::pokey) Pokey::queue(due);
+    return sound;
+}
+
 // Instructions until the line clock reaches limit or a WSYNC halt ends the phase;
 // returns the line clock. A run of the CPU stops at the limit, after a write that
 // halts it or starts the timer, and at the timer's events; the phase goes on
 // from there.
+// LINES: the frame loop that lets a run go on into the next line.
+template <bool LINES>
 inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool waits) {
     // A WSYNC set from outside the CPU halts it after one instruction.
     if (clock < limit && wsync_halts(Memory::ram_array, flags)) {
@@ -111,6 +144,7 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
         clock = run_cpu(clock, limit, waits, !tried);
         tried = false;
         if (wsync_ends_line(clock, flags)) break;
+        if (LINES && line_moved) break;  // the frame loop goes on in the line the run reached
     }
     return clock;
 }
@@ -124,23 +158,53 @@ uint32_t line_dma;
 // waits, and the timer, which a halt would step, is stopped. Else the run ends
 // and the frame loop goes on as after any run; so it does after the one
 // instruction of a WSYNC set from outside.
+// A run reaching the line's end goes on into the next line on the same terms,
+// when that line starts with no interrupt and the frame does not end: the frame
+// loop's work between the two is the sound's queue and the next line's start,
+// done here.
+__attribute__((noinline)) uint32_t next_line_in_run() {
+    const uint32_t next = uint32_t(Maria::scanline) + 1;
+    if (next >= Region::scanlines || Maria::nmi_pending || Cartridge::flags != line_flags) return 0;
+    line_sound = end_line(line_sound);
+    start_line(next, Region::display_area.top, Region::display_area.bottom);
+    dma_done = false;
+    line_moved = true;
+    Cpu6502::hook_clock = HBLANK_CYCLES;
+    Cpu6502::hook_shift = CYCLES_PER_LINE;
+    return HBLANK_CYCLES;
+}
+
+uint32_t in_run() {
+    using Cpu6502::hook_clock;
+    if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
+    if (hook_clock != HBLANK_CYCLES) return next_line_in_run();
+    line_dma = Maria::render_scanline();
+    dma_done = true;
+    if (line_dma != 0 || Maria::nmi_pending) return 0;
+    hook_clock = CYCLES_PER_LINE;
+    return CYCLES_PER_LINE;
+}
+
+// The DMA alone, for the frame loop that keeps each run to its line.
 uint32_t dma_in_run() {
     if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
     line_dma = Maria::render_scanline();
     dma_done = true;
+    Cpu6502::hook_clock = 0;
     return line_dma == 0 && !Maria::nmi_pending ? CYCLES_PER_LINE : 0;
 }
 
 // A phase from where one that was the wait alone left the CPU, with nothing run
 // or written since (kept), goes on with the same loop without looking at its
 // code again.
+template <bool LINES = false>
 inline uint32_t next_phase(uint32_t clock, uint32_t limit, bool kept, uint32_t flags, bool waits) {
     if (kept && clock < limit) {
         const uint32_t waited = Cpu6502::wait_on_kept_loop(clock, limit);
         if (waited >= limit) return waited;
     }
     phase_waited = false;
-    return run_phase(clock, limit, flags, waits);
+    return run_phase<LINES>(clock, limit, flags, waits);
 }
 
 // A cartridge whose POKEY may interrupt steps every instruction here, without
@@ -170,6 +234,83 @@ inline void take_nmi(uint32_t& clock) {
     if (Riot::running) Riot::update_timer(uint8_t(c));
 }
 
+// The line from the DMA's start: the CPU held for the DMA's time, then the phase
+// to the line's end, in which a run may go on into the next line.
+__attribute__((always_inline)) inline uint32_t after_dma(uint32_t clock, uint32_t flags, bool waits, bool irq) {
+    const bool held = clock >= CYCLES_PER_LINE;  // WSYNC: the DMA's time passes anyway
+    const uint32_t dma = dma_done ? line_dma : Maria::render_scanline();
+    if (!held) {
+        // A walk cut short holds the CPU to the end of the line: the line's
+        // clocks from the DMA's start, the half cycle included.
+        const uint32_t held_for = dma >= Maria::DMA_CUTOFF
+                                      ? Maria::DMA_CUTOFF
+                                      : (dma + CLOCKS_PER_CPU_CYCLE - 1) & ~(CLOCKS_PER_CPU_CYCLE - 1);
+        clock += held_for;
+        halt(held_for);
+        const bool nmi = Maria::nmi_pending;
+        if (nmi) take_nmi(clock);
+        // The DMA writes no RAM: without an interrupt, the CPU is where the
+        // phase before left it.
+        if (irq) return run_phase_with_irq(clock, CYCLES_PER_LINE, flags);
+        Cpu6502::hook_clock = waits ? CYCLES_PER_LINE : 0;
+        clock = next_phase<true>(clock, CYCLES_PER_LINE, phase_waited && !nmi, flags, waits);
+        Cpu6502::hook_clock = 0;
+    }
+    return clock;
+}
+
+// A run went on into later lines, their starts done (waits on, no interrupts
+// from the POKEY): the line it ended in goes on from there as the phase it ended
+// in would have, to the line's end, whose sound is left to the frame loop.
+__attribute__((noinline)) uint32_t finish_moved_line(uint32_t clock) {
+    while (line_moved) {
+        line_moved = false;
+        const uint32_t flags = line_flags;
+        if (!dma_done) {
+            Cpu6502::hook_clock = HBLANK_CYCLES;
+            clock = next_phase<true>(clock, HBLANK_CYCLES, false, flags, true);
+            Cpu6502::hook_clock = 0;
+            if (line_moved) continue;
+        }
+        clock = after_dma(clock, flags, true, false);
+    }
+    return clock;
+}
+
+// The frame's lines with waits on and no interrupts from the POKEY, a run going
+// on into the next line where it can (in_run); returns the clock, the sound's
+// clock left in line_sound.
+__attribute__((noinline)) uint32_t run_lines(uint32_t clock, uint32_t sound, uint32_t lines, uint32_t top,
+                                             uint32_t bottom) {
+    for (uint32_t n = 0; n < lines; ++n) {
+        start_line(n, top, bottom);
+        // The flags are read afresh on every line.
+        const uint32_t flags = Cartridge::flags;
+        line_flags = flags;
+        line_sound = sound;
+        while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
+        bool kept = phase_waited;
+        if (Maria::nmi_pending) {
+            step_instruction(clock, flags);
+            take_nmi(clock);
+            kept = false;
+        }
+        dma_done = false;
+        Cpu6502::hook_clock = HBLANK_CYCLES;
+        clock = next_phase<true>(clock, HBLANK_CYCLES, kept, flags, true);
+        Cpu6502::hook_clock = 0;
+        if (!line_moved) clock = after_dma(clock, flags, true, false);
+        if (line_moved) {
+            clock = finish_moved_line(clock);
+            n = Maria::scanline;
+            sound = line_sound;
+        }
+        sound = end_line(sound);
+    }
+    line_sound = sound;
+    return clock;
+}
+
 static_assert(CYCLES_PER_LINE >= Region::CLOCKS_PER_SAMPLE && CYCLES_PER_LINE < 2 * Region::CLOCKS_PER_SAMPLE,
               "one or two samples a line");
 static_assert(Tia::TIA_BUFFER_CAPACITY >= Region::MAX_SAMPLES_PER_FRAME &&
@@ -185,7 +326,7 @@ uint32_t samples_in(uint32_t lines, uint32_t carried) {
 
 void execute_frame(const ConsoleInput& input) {
     Riot::update_ports(input);
-    Cpu6502::dma_hook = dma_in_run;
+    line_moved = false;
     phase_waited = false;  // the front end may have changed anything since
     const uint32_t lines = Region::scanlines;
     const uint32_t top = Region::display_area.top;
@@ -202,61 +343,54 @@ void execute_frame(const ConsoleInput& input) {
     Region::pokey_samples_per_frame = samples;
     uint32_t sound = sample_clocks;
     uint32_t clock = line_cycles;
-    for (uint32_t n = 0; n < lines; ++n) {
-        Maria::scanline = uint16_t(n);
-        line_start += CYCLES_PER_LINE;
-        // A MSTAT change is a write: the kept loop is looked at again after it.
-        if (n == top) {
-            Memory::ram_array[MSTAT] = 0x00;
-            phase_waited = false;
-        } else if (n == bottom) {
-            Memory::ram_array[MSTAT] = 0x80;
-            phase_waited = false;
+    // With MARIA's DMA off, a CPU-bound program runs on from line to line.
+    if (!Maria::dma_on && waits && !irq) {
+        Cpu6502::line_hook = in_run;
+        clock = run_lines(clock, sound, lines, top, bottom);
+        sound = line_sound;
+    } else {
+        Cpu6502::line_hook = dma_in_run;
+        for (uint32_t n = 0; n < lines; ++n) {
+            start_line(n, top, bottom);
+            // The flags are read afresh on every line.
+            const uint32_t flags = Cartridge::flags;
+            while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
+            // One raised while WSYNC held the CPU is taken after the instruction
+            // that the CPU was about to start when it was halted.
+            // Nothing has run or been written since the last line's phase.
+            bool kept = phase_waited;
+            if (Maria::nmi_pending) {
+                step_instruction(clock, flags);
+                take_nmi(clock);
+                kept = false;
+            }
+            dma_done = false;
+            if (irq) {
+                clock = run_phase_with_irq(clock, HBLANK_CYCLES, flags);
+            } else {
+                Cpu6502::hook_clock = waits ? HBLANK_CYCLES : 0;
+                clock = next_phase(clock, HBLANK_CYCLES, kept, flags, waits);
+                Cpu6502::hook_clock = 0;
+            }
+            const bool held = clock >= CYCLES_PER_LINE;  // WSYNC: the DMA's time passes anyway
+            const uint32_t dma = dma_done ? line_dma : Maria::render_scanline();
+            if (!held) {
+                // A walk cut short holds the CPU to the end of the line: the line's
+                // clocks from the DMA's start, the half cycle included.
+                const uint32_t held_for = dma >= Maria::DMA_CUTOFF
+                                              ? Maria::DMA_CUTOFF
+                                              : (dma + CLOCKS_PER_CPU_CYCLE - 1) & ~(CLOCKS_PER_CPU_CYCLE - 1);
+                clock += held_for;
+                halt(held_for);
+                const bool nmi = Maria::nmi_pending;
+                if (nmi) take_nmi(clock);
+                // The DMA writes no RAM: without an interrupt, the CPU is where the
+                // phase before left it.
+                clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags)
+                            : next_phase(clock, CYCLES_PER_LINE, phase_waited && !nmi, flags, waits);
+            }
+            sound = end_line(sound);
         }
-
-        // The flags are read afresh on every line.
-        const uint32_t flags = Cartridge::flags;
-        while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
-        // One raised while WSYNC held the CPU is taken after the instruction
-        // that the CPU was about to start when it was halted.
-        // Nothing has run or been written since the last line's phase.
-        bool kept = phase_waited;
-        if (Maria::nmi_pending) {
-            step_instruction(clock, flags);
-            take_nmi(clock);
-            kept = false;
-        }
-        dma_done = false;
-        if (irq) {
-            clock = run_phase_with_irq(clock, HBLANK_CYCLES, flags);
-        } else {
-            Cpu6502::dma_clock = waits ? HBLANK_CYCLES : 0;
-            clock = next_phase(clock, HBLANK_CYCLES, kept, flags, waits);
-            Cpu6502::dma_clock = 0;
-        }
-        const bool held = clock >= CYCLES_PER_LINE;  // WSYNC: the DMA's time passes anyway
-        const uint32_t dma = dma_done ? line_dma : Maria::render_scanline();
-        if (!held) {
-            // A walk cut short holds the CPU to the end of the line: the line's
-            // clocks from the DMA's start, the half cycle included.
-            const uint32_t held_for = dma >= Maria::DMA_CUTOFF
-                                          ? Maria::DMA_CUTOFF
-                                          : (dma + CLOCKS_PER_CPU_CYCLE - 1) & ~(CLOCKS_PER_CPU_CYCLE - 1);
-            clock += held_for;
-            halt(held_for);
-            const bool nmi = Maria::nmi_pending;
-            if (nmi) take_nmi(clock);
-            // The DMA writes no RAM: without an interrupt, the CPU is where the
-            // phase before left it.
-            clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags)
-                        : next_phase(clock, CYCLES_PER_LINE, phase_waited && !nmi, flags, waits);
-        }
-        // A line is just short of two samples' time: one or two fall in it.
-        sound += CYCLES_PER_LINE;
-        const uint32_t due = sound >= 2 * Region::CLOCKS_PER_SAMPLE ? 2 : 1;
-        sound -= due * Region::CLOCKS_PER_SAMPLE;
-        Tia::queue(due);
-        if (Cartridge::pokey) Pokey::queue(due);
     }
     Tia::flush();
     Pokey::flush();

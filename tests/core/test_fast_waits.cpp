@@ -81,7 +81,8 @@ TEST(FastWaits, ShortcutsEndInTheSameMachine) {
                                     std::string(TEST_ROM_DIR) + "/maria_dli.bin",
                                     std::string(TEST_ROM_DIR) + "/padding_runs.bin",
                                     std::string(TEST_ROM_DIR) + "/maria_ctrl.bin",
-                                    std::string(TEST_ROM_DIR) + "/maria_moments.bin"};
+                                    std::string(TEST_ROM_DIR) + "/maria_moments.bin",
+                                    std::string(TEST_ROM_DIR) + "/busy_lines.bin"};
     for (bool outside_wsync : {false, true})
         for (const std::string& path : programs) {
             std::vector<Machine> decoded = run(path, false, 40, outside_wsync);
