@@ -1240,7 +1240,6 @@ done:
     // At the DMA's start and the line's end the run may do the frame's work itself
     // and go on, its registers in place.
     if (limit == hook_clock && hook_clock) {
-        hook_shift = 0;
         const uint32_t next_limit = line_hook();
         if (next_limit) {
             left += int32_t(next_limit + hook_shift - limit);

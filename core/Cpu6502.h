@@ -71,9 +71,9 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits);
 // A run whose limit is hook_clock (0: none) calls line_hook after the instruction
 // that reaches it (the DMA's start, the line's end); the hook answers the limit to
 // go on to with the registers in place, or 0 to end the run as usual. A hook that
-// takes the run on into the next line sets hook_shift to the clocks the run's
-// clock loses there (the line's length; 0 otherwise). A write that stops the run
-// clears hook_clock.
+// answers a limit sets hook_shift with it: the clocks the run's clock loses (the
+// line's length where it takes the run on into the next line, else 0). A write
+// that stops the run clears hook_clock.
 extern uint32_t hook_clock;
 extern uint32_t hook_shift;
 extern uint32_t (*line_hook)();

@@ -182,6 +182,7 @@ uint32_t in_run() {
     dma_done = true;
     if (line_dma != 0 || Maria::nmi_pending) return 0;
     hook_clock = CYCLES_PER_LINE;
+    Cpu6502::hook_shift = 0;
     return CYCLES_PER_LINE;
 }
 
@@ -190,7 +191,7 @@ uint32_t dma_in_run() {
     if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
     line_dma = Maria::render_scanline();
     dma_done = true;
-    Cpu6502::hook_clock = 0;
+    Cpu6502::hook_shift = 0;
     return line_dma == 0 && !Maria::nmi_pending ? CYCLES_PER_LINE : 0;
 }
 
