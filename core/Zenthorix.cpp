@@ -235,8 +235,25 @@ inline void take_nmi(uint32_t& clock) {
     if (Riot::running) Riot::update_timer(uint8_t(c));
 }
 
+// A line's first phase is about to run: the clock brought into the line, and an
+// interrupt raised while WSYNC held the CPU taken after the instruction that the
+// CPU was about to start when it was halted. True when nothing has run or been
+// written since the last line's phase (the kept loop still holds).
+__attribute__((always_inline)) inline bool open_line(uint32_t& clock, uint32_t flags) {
+    while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
+    bool kept = phase_waited;
+    if (Maria::nmi_pending) {
+        step_instruction(clock, flags);
+        take_nmi(clock);
+        kept = false;
+    }
+    dma_done = false;
+    return kept;
+}
+
 // The line from the DMA's start: the CPU held for the DMA's time, then the phase
-// to the line's end, in which a run may go on into the next line.
+// to the line's end, in which a run may go on into the next line (LINES).
+template <bool LINES>
 __attribute__((always_inline)) inline uint32_t after_dma(uint32_t clock, uint32_t flags, bool waits, bool irq) {
     const bool held = clock >= CYCLES_PER_LINE;  // WSYNC: the DMA's time passes anyway
     const uint32_t dma = dma_done ? line_dma : Maria::render_scanline();
@@ -253,9 +270,9 @@ __attribute__((always_inline)) inline uint32_t after_dma(uint32_t clock, uint32_
         // The DMA writes no RAM: without an interrupt, the CPU is where the
         // phase before left it.
         if (irq) return run_phase_with_irq(clock, CYCLES_PER_LINE, flags);
-        Cpu6502::hook_clock = waits ? CYCLES_PER_LINE : 0;
-        clock = next_phase<true>(clock, CYCLES_PER_LINE, phase_waited && !nmi, flags, waits);
-        Cpu6502::hook_clock = 0;
+        if (LINES) Cpu6502::hook_clock = waits ? CYCLES_PER_LINE : 0;
+        clock = next_phase<LINES>(clock, CYCLES_PER_LINE, phase_waited && !nmi, flags, waits);
+        if (LINES) Cpu6502::hook_clock = 0;
     }
     return clock;
 }
@@ -273,7 +290,7 @@ __attribute__((noinline)) uint32_t finish_moved_line(uint32_t clock) {
             Cpu6502::hook_clock = 0;
             if (line_moved) continue;
         }
-        clock = after_dma(clock, flags, true, false);
+        clock = after_dma<true>(clock, flags, true, false);
     }
     return clock;
 }
@@ -289,18 +306,11 @@ __attribute__((noinline)) uint32_t run_lines(uint32_t clock, uint32_t sound, uin
         const uint32_t flags = Cartridge::flags;
         line_flags = flags;
         line_sound = sound;
-        while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
-        bool kept = phase_waited;
-        if (Maria::nmi_pending) {
-            step_instruction(clock, flags);
-            take_nmi(clock);
-            kept = false;
-        }
-        dma_done = false;
+        const bool kept = open_line(clock, flags);
         Cpu6502::hook_clock = HBLANK_CYCLES;
         clock = next_phase<true>(clock, HBLANK_CYCLES, kept, flags, true);
         Cpu6502::hook_clock = 0;
-        if (!line_moved) clock = after_dma(clock, flags, true, false);
+        if (!line_moved) clock = after_dma<true>(clock, flags, true, false);
         if (line_moved) {
             clock = finish_moved_line(clock);
             n = Maria::scanline;
@@ -355,17 +365,7 @@ void execute_frame(const ConsoleInput& input) {
             start_line(n, top, bottom);
             // The flags are read afresh on every line.
             const uint32_t flags = Cartridge::flags;
-            while (clock >= CYCLES_PER_LINE) clock -= CYCLES_PER_LINE;  // at most twice
-            // One raised while WSYNC held the CPU is taken after the instruction
-            // that the CPU was about to start when it was halted.
-            // Nothing has run or been written since the last line's phase.
-            bool kept = phase_waited;
-            if (Maria::nmi_pending) {
-                step_instruction(clock, flags);
-                take_nmi(clock);
-                kept = false;
-            }
-            dma_done = false;
+            const bool kept = open_line(clock, flags);
             if (irq) {
                 clock = run_phase_with_irq(clock, HBLANK_CYCLES, flags);
             } else {
@@ -373,23 +373,7 @@ void execute_frame(const ConsoleInput& input) {
                 clock = next_phase(clock, HBLANK_CYCLES, kept, flags, waits);
                 Cpu6502::hook_clock = 0;
             }
-            const bool held = clock >= CYCLES_PER_LINE;  // WSYNC: the DMA's time passes anyway
-            const uint32_t dma = dma_done ? line_dma : Maria::render_scanline();
-            if (!held) {
-                // A walk cut short holds the CPU to the end of the line: the line's
-                // clocks from the DMA's start, the half cycle included.
-                const uint32_t held_for = dma >= Maria::DMA_CUTOFF
-                                              ? Maria::DMA_CUTOFF
-                                              : (dma + CLOCKS_PER_CPU_CYCLE - 1) & ~(CLOCKS_PER_CPU_CYCLE - 1);
-                clock += held_for;
-                halt(held_for);
-                const bool nmi = Maria::nmi_pending;
-                if (nmi) take_nmi(clock);
-                // The DMA writes no RAM: without an interrupt, the CPU is where the
-                // phase before left it.
-                clock = irq ? run_phase_with_irq(clock, CYCLES_PER_LINE, flags)
-                            : next_phase(clock, CYCLES_PER_LINE, phase_waited && !nmi, flags, waits);
-            }
+            clock = after_dma<false>(clock, flags, waits, irq);
             sound = end_line(sound);
         }
     }
