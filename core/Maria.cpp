@@ -418,7 +418,7 @@ inline void widen_span(uint32_t pos, uint32_t end, uint32_t& lo, uint32_t& hi) {
 // copy of it can stand in for building it (`valid`: the row's copy is that line).
 // n bytes from anywhere to an aligned copy, and compared with it, a word at a
 // time (plain word loads where the list is aligned, as lists mostly are).
-inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t n) {
+__attribute__((always_inline)) inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t n) {
     uint32_t i = 0;
     if ((reinterpret_cast<uintptr_t>(from) & 3) == 0) {
         const Word* f = reinterpret_cast<const Word*>(from);
