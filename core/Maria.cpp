@@ -1,6 +1,5 @@
 #include "core/Maria.h"
 
-#include <array>
 #include <cstring>
 
 #include "core/Memory.h"
@@ -494,6 +493,15 @@ bool form_changed;
 bool built_clean;       // the last line built is its row's copy, not line_ram
 uint32_t built_row;
 
+// The walk's start as a log keeps it.
+inline void walk_start(const uint8_t* ram, uint8_t ctrl, uint32_t start[2]) {
+    const uint8_t offset = uint8_t(zone_offset);
+    const uint16_t holes = uint16_t((holey16 ? 0x1000 : 0) | (holey8 ? 0x0800 : 0));
+    start[0] = uint32_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)) | uint32_t(offset) << 8 | uint32_t(holes >> 8) << 16 |
+               uint32_t(uint8_t(ram[CHARBASE] + offset)) << 24;
+    start[1] = uint32_t(write_mode) | uint32_t(dl_pointer) << 8;
+}
+
 // Walks the current display list into line_ram, adding its clocks to dma_cycles.
 // COMPARE draws nothing: it answers whether the walk reads what the row's log
 // holds, and only then leaves the walk state as drawing would. RECORD draws and
@@ -543,16 +551,14 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         ++k;                                                 \
     } while (0)
     if (LOGGING || SHORTENING) {
-        // Where the walk starts, in two words.
-        const uint32_t first = uint32_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)) | uint32_t(offset) << 8 |
-                               uint32_t(holes >> 8) << 16 | uint32_t(char_page) << 24;
-        const uint32_t second = uint32_t(mode) | uint32_t(h) << 8;
+        uint32_t start[2];
+        walk_start(ram, ctrl, start);
         if (SHORTENING) {
-            log.start[0] = first;
-            log.start[1] = second;
+            log.start[0] = start[0];
+            log.start[1] = start[1];
             log.settled = settled;
             log.full = PASS == Pass::RECORD;
-        } else if (log.start[0] != first || log.start[1] != second) {
+        } else if (log.start[0] != start[0] || log.start[1] != start[1]) {
             return false;
         }
     }
@@ -759,15 +765,6 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         log.hpos_end = hpos;
     }
     return PASS != Pass::SHORT || log.short_form;
-}
-
-// The walk's start as a log keeps it.
-inline void walk_start(const uint8_t* ram, uint8_t ctrl, uint32_t start[2]) {
-    const uint8_t offset = uint8_t(zone_offset);
-    const uint16_t holes = uint16_t((holey16 ? 0x1000 : 0) | (holey8 ? 0x0800 : 0));
-    start[0] = uint32_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)) | uint32_t(offset) << 8 | uint32_t(holes >> 8) << 16 |
-               uint32_t(uint8_t(ram[CHARBASE] + offset)) << 24;
-    start[1] = uint32_t(write_mode) | uint32_t(dl_pointer) << 8;
 }
 
 // A short log compared: 1 the walk is the logged one, 0 it is not, -1 the short
