@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/Memory.h"
 #include "core/Region.h"
 
@@ -836,6 +840,9 @@ struct Colours {
     uint32_t hash = 0;  // of the registers and mode: sets that differ in it differ
     uint32_t pairs[32];  // two bytes in the low half
     uint32_t host_pairs[32];
+#if defined(__x86_64__)
+    alignas(16) uint8_t host_planes[4][32];  // byte k of each host pair, for the vector writer
+#endif
 };
 
 constexpr uint32_t COLOUR_SET_BITS = 6;
@@ -914,6 +921,9 @@ void build_pairs(Colours& set) {
         set.pairs[v] = LITTLE_ENDIAN_HOST ? uint16_t(left | (right << 8)) : uint16_t((left << 8) | right);
         const uint32_t l = host_palette[left], h = host_palette[right];
         set.host_pairs[v] = LITTLE_ENDIAN_HOST ? l | (h << 16) : (l << 16) | h;
+#if defined(__x86_64__)
+        for (uint32_t k = 0; k < 4; ++k) set.host_planes[k][v] = uint8_t(set.host_pairs[v] >> (8 * k));
+#endif
     }
 }
 
@@ -985,7 +995,47 @@ void write_host_pairs(const uint8_t* line, uint16_t* pixels, uint32_t from, uint
     }
 }
 
-void write_host_row(const uint8_t* line, uint32_t row, uint32_t from, uint32_t to, const uint32_t* pairs) {
+#if defined(__x86_64__)
+// Thirty-two positions at a time with byte shuffles: each byte of a pair is a
+// lookup of the 5-bit value in a 32-entry plane, made of two 16-entry halves.
+// Returns where it stopped; the rest is left to the plain loop.
+__attribute__((target("avx2"))) uint32_t write_host_vectors(const uint8_t* line, uint16_t* pixels, uint32_t from,
+                                                            uint32_t to, const Colours& set) {
+    __m256i low[4], high[4];
+    for (int k = 0; k < 4; ++k) {
+        low[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(set.host_planes[k])));
+        high[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(set.host_planes[k] + 16)));
+    }
+    // A value below 16 takes the low half: +0x70 keeps its index and clears bit 7,
+    // which 16-31 set (a shuffle gives 0 for an index with bit 7); -0x10 the reverse.
+    const __m256i to_low = _mm256_set1_epi8(0x70), to_high = _mm256_set1_epi8(0x10);
+    uint32_t i = from;
+    for (; i + 32 <= to; i += 32) {
+        // The bytes are values times 4, below 128: a 16-bit shift takes none of one
+        // byte's bits into the other.
+        const __m256i v = _mm256_srli_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + i)), 2);
+        const __m256i lo = _mm256_add_epi8(v, to_low), hi = _mm256_sub_epi8(v, to_high);
+        __m256i p[4];
+        for (int k = 0; k < 4; ++k)
+            p[k] = _mm256_or_si256(_mm256_shuffle_epi8(low[k], lo), _mm256_shuffle_epi8(high[k], hi));
+        // Planes to pairs; each 128-bit half holds positions 0-15 and 16-31 of the 32.
+        const __m256i b01l = _mm256_unpacklo_epi8(p[0], p[1]), b01h = _mm256_unpackhi_epi8(p[0], p[1]);
+        const __m256i b23l = _mm256_unpacklo_epi8(p[2], p[3]), b23h = _mm256_unpackhi_epi8(p[2], p[3]);
+        const __m256i w0 = _mm256_unpacklo_epi16(b01l, b23l), w1 = _mm256_unpackhi_epi16(b01l, b23l);
+        const __m256i w2 = _mm256_unpacklo_epi16(b01h, b23h), w3 = _mm256_unpackhi_epi16(b01h, b23h);
+        __m256i* out = reinterpret_cast<__m256i*>(pixels + 2 * i);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(w0, w1, 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(w2, w3, 0x20));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(w0, w1, 0x31));
+        _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(w2, w3, 0x31));
+    }
+    return i;
+}
+
+const bool host_vectors = __builtin_cpu_supports("avx2");
+#endif
+
+void write_host_row(const uint8_t* line, uint32_t row, uint32_t from, uint32_t to, const Colours& set) {
     const uint32_t first = host.left / 2;
     const uint32_t last = host.left + host.width < FRAME_WIDTH ? (host.left + host.width) / 2 : LINE_RAM_SIZE;
     if (from < first) from = first;
@@ -993,8 +1043,11 @@ void write_host_row(const uint8_t* line, uint32_t row, uint32_t from, uint32_t t
     if (from >= to) return;
     // Position i lands at the target's column 2i - left.
     uint16_t* pixels = host.pixels + (row - host.first_row) * host.pitch - host.left;
-    if (host_aligned) write_host_pairs<true>(line, pixels, from, to, pairs);
-    else write_host_pairs<false>(line, pixels, from, to, pairs);
+#if defined(__x86_64__)
+    if (host_vectors) from = write_host_vectors(line, pixels, from, to, set);
+#endif
+    if (host_aligned) write_host_pairs<true>(line, pixels, from, to, set.host_pairs);
+    else write_host_pairs<false>(line, pixels, from, to, set.host_pairs);
 }
 
 inline bool in_host(uint32_t row) { return host_on && row - host.first_row < host.rows; }
@@ -1029,7 +1082,7 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
         s.hash = colours->hash;
         if (keep_frame) write_frame_row(s.line, row, 0, LINE_RAM_SIZE, colours->pairs);
         s.frame_stale = !keep_frame;
-        if (in_host(row)) write_host_row(s.line, row, 0, LINE_RAM_SIZE, colours->host_pairs);
+        if (in_host(row)) write_host_row(s.line, row, 0, LINE_RAM_SIZE, *colours);
         s.host_current = in_host(row);
         return;
     }
@@ -1067,8 +1120,8 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
         s.frame_stale = true;
     }
     if (in_host(row)) {
-        if (same_colours && s.host_current) write_host_row(line, row, from, to, colours->host_pairs);
-        else write_host_row(line, row, 0, LINE_RAM_SIZE, colours->host_pairs);
+        if (same_colours && s.host_current) write_host_row(line, row, from, to, *colours);
+        else write_host_row(line, row, 0, LINE_RAM_SIZE, *colours);
         s.host_current = true;
     } else {
         s.host_current = false;
@@ -1187,7 +1240,7 @@ void repaint_host(uint32_t first, uint32_t count) {
         RowSource& s = row_sources[row];
         if (s.host_current && (r < first || r - first >= count)) continue;
         if (s.id != 0) {
-            write_host_row(s.line, row, 0, LINE_RAM_SIZE, colours_of(s, scratch).host_pairs);
+            write_host_row(s.line, row, 0, LINE_RAM_SIZE, colours_of(s, scratch));
         } else {
             const uint8_t* bytes = frame_buffer + row * FRAME_WIDTH + host.left;
             uint16_t* pixels = host.pixels + r * host.pitch;
