@@ -333,7 +333,7 @@ __attribute__((noinline)) void draw_characters(uint8_t* line, const uint8_t* ram
 }
 
 template <bool KANGAROO>
-inline void draw_indirect(uint8_t* line, const uint8_t* ram, bool four, bool wide, uint16_t list, uint32_t start,
+__attribute__((always_inline)) inline void draw_indirect(uint8_t* line, const uint8_t* ram, bool four, bool wide, uint16_t list, uint32_t start,
                           uint32_t n, uint8_t page, uint8_t palette, uint16_t holes) {
     if (four) {
         if (wide) draw_characters<true, KANGAROO, true>(line, ram, list, start, n, page, palette, holes);
@@ -421,8 +421,25 @@ inline void widen_span(uint32_t pos, uint32_t end, uint32_t& lo, uint32_t& hi) {
 // copy of it can stand in for building it (`valid`: the row's copy is that line).
 // n bytes from anywhere to an aligned copy, and compared with it, a word at a
 // time (plain word loads where the list is aligned, as lists mostly are).
+#if UINTPTR_MAX > 0xFFFFFFFFu
+// A 64-bit host loads and stores eight bytes, aligned or not, as cheaply as four.
+struct __attribute__((packed, may_alias)) Lanes8 {
+    uint64_t v;
+};
+inline uint64_t load8(const uint8_t* p) { return reinterpret_cast<const Lanes8*>(p)->v; }
+#endif
+
 __attribute__((always_inline)) inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t n) {
     uint32_t i = 0;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    for (; i + 16 <= n; i += 16) {
+        const uint64_t a = load8(from + i), b = load8(from + i + 8);
+        reinterpret_cast<Lanes8*>(to + i)->v = a;
+        reinterpret_cast<Lanes8*>(to + i + 8)->v = b;
+    }
+    for (; i + 8 <= n; i += 8) reinterpret_cast<Lanes8*>(to + i)->v = load8(from + i);
+    for (; i + 4 <= n; i += 4) *reinterpret_cast<Word*>(to + i) = reinterpret_cast<const Lanes4*>(from + i)->v;
+#else
     if ((reinterpret_cast<uintptr_t>(from) & 3) == 0) {
         const Word* f = reinterpret_cast<const Word*>(from);
         Word* t = reinterpret_cast<Word*>(to);
@@ -435,11 +452,20 @@ __attribute__((always_inline)) inline void copy_words(uint8_t* to, const uint8_t
     } else {
         for (; i + 4 <= n; i += 4) *reinterpret_cast<Word*>(to + i) = reinterpret_cast<const Lanes4*>(from + i)->v;
     }
+#endif
     for (; i < n; ++i) to[i] = from[i];
 }
 
-inline bool same_words(const uint8_t* a, const uint8_t* copy, uint32_t n) {
+__attribute__((always_inline)) inline bool same_words(const uint8_t* a, const uint8_t* copy, uint32_t n) {
     uint32_t i = 0;
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    for (; i + 16 <= n; i += 16)
+        if (((load8(a + i) ^ load8(copy + i)) | (load8(a + i + 8) ^ load8(copy + i + 8))) != 0) return false;
+    for (; i + 8 <= n; i += 8)
+        if (load8(a + i) != load8(copy + i)) return false;
+    for (; i + 4 <= n; i += 4)
+        if (reinterpret_cast<const Lanes4*>(a + i)->v != *reinterpret_cast<const Word*>(copy + i)) return false;
+#else
     if ((reinterpret_cast<uintptr_t>(a) & 3) == 0) {
         const Word* x = reinterpret_cast<const Word*>(a);
         const Word* y = reinterpret_cast<const Word*>(copy);
@@ -451,6 +477,7 @@ inline bool same_words(const uint8_t* a, const uint8_t* copy, uint32_t n) {
         for (; i + 4 <= n; i += 4)
             if (reinterpret_cast<const Lanes4*>(a + i)->v != *reinterpret_cast<const Word*>(copy + i)) return false;
     }
+#endif
     for (; i < n; ++i)
         if (a[i] != copy[i]) return false;
     return true;
@@ -497,8 +524,38 @@ bool form_changed;
 bool built_clean;       // the last line built is its row's copy, not line_ram
 uint32_t built_row;
 
+// A zone's lines walk the same list, each with its own offset. Without holey DMA
+// a walk's fits depend on its clocks alone, so a line that walks the list bytes
+// the line before walked, from the same clocks, write mode and character width,
+// meets the same headers with the same fetch counts: they are decoded once and
+// replayed, the offset and the character page applied anew on each line.
+constexpr uint8_t OBJECT_FOUR = 1, OBJECT_INDIRECT = 2, OBJECT_ON_LINE = 4, OBJECT_OFF_LINE = 8;
+struct WalkObject {
+    uint16_t gfx;  // direct: the graphics before the offset; indirect: the codes
+    uint8_t pos, palette;
+    uint8_t n;      // fetches after the fit
+    uint8_t flags;  // OBJECT_*
+};
+constexpr uint32_t WALK_OBJECTS = 64;  // a list of at most 256 bytes has no more headers
+struct ZoneWalk {
+    bool valid;
+    const uint8_t* ram;
+    uint16_t list_start, list_length;
+    uint32_t cycles_start;
+    uint8_t mode_start, ctrl;
+    uint32_t count;
+    uint16_t list_end;
+    uint32_t cycles_end;
+    uint8_t mode_end;
+    uint32_t end_bytes;
+    uint32_t lo, hi;  // the span the objects draw
+    alignas(4) uint8_t list[256];
+    WalkObject objects[WALK_OBJECTS];
+};
+ZoneWalk zone_walk;
+
 // The walk's start as a log keeps it.
-inline void walk_start(const uint8_t* ram, uint8_t ctrl, uint32_t start[2]) {
+__attribute__((always_inline)) inline void walk_start(const uint8_t* ram, uint8_t ctrl, uint32_t start[2]) {
     const uint8_t offset = uint8_t(zone_offset);
     const uint16_t holes = uint16_t((holey16 ? 0x1000 : 0) | (holey8 ? 0x0800 : 0));
     start[0] = uint32_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO)) | uint32_t(offset) << 8 | uint32_t(holes >> 8) << 16 |
@@ -573,6 +630,52 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
     bool indirect = false;
     bool any = false;
     uint8_t wrapped[5];
+    // DRAW and SHORT log no bytes: they may replay the line before's walk.
+    constexpr bool REPLAYING = PASS == Pass::DRAW || PASS == Pass::SHORT;
+    ZoneWalk& zw = zone_walk;
+    const uint8_t walk_ctrl = uint8_t(ctrl & (CTRL_WIDE_CHARS | CTRL_KANGAROO));
+    if (REPLAYING && holes == 0 && zw.valid && zw.list_start == list_start && zw.cycles_start == cycles &&
+        zw.mode_start == mode && zw.ctrl == walk_ctrl && zw.ram == ram &&
+        same_words(ram + list_start, zw.list, zw.list_length)) {
+        for (uint32_t i = 0; i < zw.count; ++i) {
+            const WalkObject& o = zw.objects[i];
+            pos = o.pos;
+            palette = o.palette;
+            n = o.n;
+            const bool four = (o.flags & OBJECT_FOUR) != 0;
+            indirect = (o.flags & OBJECT_INDIRECT) != 0;
+            if (!indirect) {
+                gfx = uint16_t(o.gfx + (offset << 8));
+                if (SHORTENING) short_form &= now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
+                if ((o.flags & OBJECT_ON_LINE) && ((gfx + n) >> 16) == 0) {
+                    if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
+                    else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
+                } else if (o.flags & OBJECT_OFF_LINE) {
+                    // wholly off the line
+                } else if (four) {
+                    draw_direct<true, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
+                } else {
+                    draw_direct<false, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
+                }
+            } else {
+                gfx = o.gfx;
+                if (PASS == Pass::SHORT)
+                    short_form &= (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] & now_settled[char_page] &
+                                  (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
+                draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
+            }
+        }
+        any = zw.count != 0;
+        h = zw.list_end;
+        cycles = zw.cycles_end;
+        mode = zw.mode_end;
+        end_bytes = zw.end_bytes;
+        lo = zw.lo;
+        hi = zw.hi;
+    } else {
+    // Kept for the zone's next line, when there is one.
+    bool filling = REPLAYING && holes == 0 && offset != 0;
+    uint32_t count = 0;
     while (cycles < DMA_CUTOFF) {
         if (LOGGING && k > LOG_SIZE - OBJECT_LOG) {
             if (PASS == Pass::RECORD) {  // too long to log: drawn every time
@@ -588,6 +691,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             for (uint32_t i = 0; i < sizeof wrapped; ++i) wrapped[i] = ram[uint16_t(h + i)];
             header = wrapped;
             short_form = 0;
+            filling = false;
         }
         if (LOGGING) {
             // The header's first four bytes at once: past an end header two of
@@ -625,6 +729,10 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         }
         const bool four = mode == 0;
         const uint32_t whole = n;
+        if (REPLAYING && filling) {
+            if (count == WALK_OBJECTS) filling = false;
+            else zone_walk.objects[count++].gfx = gfx;
+        }
         if (!indirect) {
             gfx = uint16_t(gfx + (offset << 8));
             n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
@@ -651,6 +759,14 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             }
             const uint32_t end = pos + (n << (four ? 2 : 1));
             widen_span(pos, end, lo, hi);
+            if (REPLAYING && filling) {
+                WalkObject& o = zone_walk.objects[count - 1];
+                o.pos = pos;
+                o.palette = palette;
+                o.n = uint8_t(n);
+                o.flags = uint8_t((four ? OBJECT_FOUR : 0) | (end <= LINE_RAM_SIZE ? OBJECT_ON_LINE : 0) |
+                                  (pos >= LINE_RAM_SIZE && end <= 256 ? OBJECT_OFF_LINE : 0));
+            }
             if (holes == 0 && end <= LINE_RAM_SIZE && ((gfx + n) >> 16) == 0) {
                 if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
                 else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
@@ -718,9 +834,37 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             }
             const uint32_t end = pos + (n << ((four ? 2 : 1) + (wide ? 1 : 0)));
             widen_span(pos, end, lo, hi);
+            if (REPLAYING && filling) {
+                WalkObject& o = zone_walk.objects[count - 1];
+                o.pos = pos;
+                o.palette = palette;
+                o.n = uint8_t(n);
+                o.flags = uint8_t((four ? OBJECT_FOUR : 0) | OBJECT_INDIRECT);
+            }
             draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
         }
         if (n < whole) break;  // cut short
+    }
+    if (REPLAYING) {
+        const uint32_t list_bytes = uint32_t(uint16_t(h - list_start)) + end_bytes;
+        zw.valid = filling && list_bytes <= sizeof zw.list && list_start + list_bytes <= 0x10000;
+        if (zw.valid) {
+            copy_words(zw.list, ram + list_start, list_bytes);
+            zw.list_length = uint16_t(list_bytes);
+            zw.ram = ram;
+            zw.list_start = list_start;
+            zw.cycles_start = dma_cycles;
+            zw.mode_start = write_mode;
+            zw.ctrl = walk_ctrl;
+            zw.count = count;
+            zw.list_end = h;
+            zw.cycles_end = cycles;
+            zw.mode_end = mode;
+            zw.end_bytes = end_bytes;
+            zw.lo = lo;
+            zw.hi = hi;
+        }
+    }
     }
 #undef NOTE
     if (SHORTENING) {
@@ -773,7 +917,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
 
 // A short log compared: 1 the walk is the logged one, 0 it is not, -1 the short
 // form cannot tell (a page's stamp moved), and the whole log must.
-inline int same_short(const uint8_t* ram, uint8_t ctrl, const LineLog& log) {
+__attribute__((always_inline)) inline int same_short(const uint8_t* ram, uint8_t ctrl, const LineLog& log) {
     if (!log.short_form || log.clock != Memory::stamp_clock || log.cycles_start != dma_cycles) {
         if (log.full) return -1;
         form_changed = true;  // a log kept short only: out of date
