@@ -72,6 +72,13 @@ uint32_t primes_seen;  // frame side
 int16_t frame_source[Tia::TIA_BUFFER_CAPACITY + 1];
 int16_t frame_output[Tia::TIA_BUFFER_CAPACITY * 4];
 
+// Four samples at once, for the scans over silence and over equal samples.
+inline uint64_t load4(const int16_t* samples) {
+    uint64_t v;
+    std::memcpy(&v, samples, sizeof v);
+    return v;
+}
+
 // One frame's chip samples as 16-bit values 0..32512.
 int build_source() {
     int count = int(Region::tia_samples_per_frame);
@@ -117,6 +124,8 @@ int resample(int count) {
         if (a == b) {
             // Every output up to the run's last equal sample is a: fill them at once.
             uint32_t last = index + 1;
+            const uint64_t four = uint16_t(a) * 0x0001000100010001ull;
+            while (last + 4 <= uint32_t(count) && load4(frame_source + last + 1) == four) last += 4;
             while (last < uint32_t(count) && frame_source[last + 1] == a) ++last;
             const uint32_t room = (last - index) * out_rate - fraction;
             uint32_t run = source_rate ? (room + source_rate - 1) / source_rate : uint32_t(wanted - produced);
@@ -246,6 +255,7 @@ void mix_into(int16_t* stream, const int16_t* samples, int count, int volume) {
     if (volume <= 0) return;
     // Silence leaves the stream as it is: one look at each sample instead of a sum.
     int first = 0;
+    while (first + 4 <= count && load4(samples + first) == 0) first += 4;
     while (first < count && samples[first] == 0) ++first;
     stream += first;
     samples += first;

@@ -646,12 +646,12 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             indirect = (o.flags & OBJECT_INDIRECT) != 0;
             if (!indirect) {
                 gfx = uint16_t(o.gfx + (offset << 8));
+                // Wholly off the line: nothing it fetches is shown, settled or not.
+                if (o.flags & OBJECT_OFF_LINE) continue;
                 if (SHORTENING) short_form &= now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
                 if ((o.flags & OBJECT_ON_LINE) && ((gfx + n) >> 16) == 0) {
                     if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
                     else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
-                } else if (o.flags & OBJECT_OFF_LINE) {
-                    // wholly off the line
                 } else if (four) {
                     draw_direct<true, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
                 } else {
@@ -1021,18 +1021,27 @@ bool lines_given = [] {
 }();
 
 inline bool same_registers(const uint8_t* a, const uint8_t* b) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    uint64_t d = 0;
+    for (uint32_t i = 0; i < 32; i += 8) d |= load8(a + i) ^ load8(b + i);
+#else
     const Word* x = reinterpret_cast<const Word*>(a);
     const Word* y = reinterpret_cast<const Word*>(b);
     uint32_t d = 0;
     for (uint32_t i = 0; i < 8; ++i) d |= x[i] ^ y[i];
+#endif
     return d == 0;
 }
 
-// Both aligned: eight word copies, no call.
+// Both aligned: word copies, no call.
 inline void copy_registers(uint8_t* to, const uint8_t* from) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+    for (uint32_t i = 0; i < 32; i += 8) reinterpret_cast<Lanes8*>(to + i)->v = load8(from + i);
+#else
     Word* t = reinterpret_cast<Word*>(to);
     const Word* f = reinterpret_cast<const Word*>(from);
     for (uint32_t i = 0; i < 8; ++i) t[i] = f[i];
+#endif
 }
 
 inline uint8_t colour(const uint8_t* registers, uint8_t c) { return (c & 3) ? registers[c] : registers[0]; }
