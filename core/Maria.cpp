@@ -660,8 +660,8 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             } else {
                 gfx = o.gfx;
                 if (PASS == Pass::SHORT)
-                    short_form &= (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] & now_settled[char_page] &
-                                  (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
+                    short_form &= (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] &
+                                   now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
                 draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
             }
         }
@@ -673,198 +673,199 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
         lo = zw.lo;
         hi = zw.hi;
     } else {
-    // Kept for the zone's next line, when there is one.
-    bool filling = REPLAYING && holes == 0 && offset != 0;
-    uint32_t count = 0;
-    while (cycles < DMA_CUTOFF) {
-        if (LOGGING && k > LOG_SIZE - OBJECT_LOG) {
-            if (PASS == Pass::RECORD) {  // too long to log: drawn every time
-                log.length = 0;
-                span_lo = lo;
-                span_hi = hi;
+        // Kept for the zone's next line, when there is one.
+        bool filling = REPLAYING && holes == 0 && offset != 0;
+        uint32_t count = 0;
+        while (cycles < DMA_CUTOFF) {
+            if (LOGGING && k > LOG_SIZE - OBJECT_LOG) {
+                if (PASS == Pass::RECORD) {  // too long to log: drawn every time
+                    log.length = 0;
+                    span_lo = lo;
+                    span_hi = hi;
+                }
+                return false;
             }
-            return false;
-        }
-        // A header's bytes, read straight unless the list runs past 0xFFFF.
-        const uint8_t* header = ram + h;
-        if (h > 0x10000 - sizeof wrapped) {
-            for (uint32_t i = 0; i < sizeof wrapped; ++i) wrapped[i] = ram[uint16_t(h + i)];
-            header = wrapped;
-            short_form = 0;
-            filling = false;
-        }
-        if (LOGGING) {
-            // The header's first four bytes at once: past an end header two of
-            // them are not read, and only make the log stricter.
-            const uint32_t word = reinterpret_cast<const Lanes4*>(header)->v;
-            Lanes4* at = reinterpret_cast<Lanes4*>(logged + k);
-            if (PASS == Pass::RECORD) at->v = word;
-            else if (at->v != word) return false;
-            k += 4;
-        }
-        const uint8_t m = header[1];
-        if ((m & 0x5F) == 0) {
-            end_bytes = 4;
-            break;
-        }
-        any = true;
-        gfx = uint16_t((header[2] << 8) | header[0]);
-        if (m & 0x1F) {
-            palette = uint8_t((m & 0xE0) >> 3);
-            pos = header[3];
-            n = 32 - (m & 0x1F);
-            h = uint16_t(h + 4);
-            cycles += NORMAL_HEADER_CLOCKS;
-            indirect = false;
-        } else {
-            const uint8_t p = header[3];
-            if (LOGGING) NOTE(header[4]);
-            palette = uint8_t((p & 0xE0) >> 3);
-            pos = header[4];
-            mode = m & 0x80;
-            n = 32 - (p & 0x1F);
-            h = uint16_t(h + 5);
-            cycles += EXTENDED_HEADER_CLOCKS;
-            indirect = (m & 0x20) != 0;
-        }
-        const bool four = mode == 0;
-        const uint32_t whole = n;
-        if (REPLAYING && filling) {
-            if (count == WALK_OBJECTS) filling = false;
-            else zone_walk.objects[count++].gfx = gfx;
-        }
-        if (!indirect) {
-            gfx = uint16_t(gfx + (offset << 8));
-            n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
-            if (SHORTENING) short_form &= now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
+            // A header's bytes, read straight unless the list runs past 0xFFFF.
+            const uint8_t* header = ram + h;
+            if (h > 0x10000 - sizeof wrapped) {
+                for (uint32_t i = 0; i < sizeof wrapped; ++i) wrapped[i] = ram[uint16_t(h + i)];
+                header = wrapped;
+                short_form = 0;
+                filling = false;
+            }
             if (LOGGING) {
-                if (holes == 0 && gfx + n <= 0x10000) {
-                    // Straight bytes, four at a time.
-                    const uint8_t* src = ram + gfx;
-                    uint32_t j = 0;
-                    for (; j + 4 <= n; j += 4, k += 4) {
-                        const uint32_t word = reinterpret_cast<const Lanes4*>(src + j)->v;
-                        Lanes4* at = reinterpret_cast<Lanes4*>(logged + k);
-                        if (PASS == Pass::RECORD) at->v = word;
-                        else if (at->v != word) return false;
-                    }
-                    for (; j < n; ++j) NOTE(src[j]);
-                } else {
-                    for (uint32_t j = 0; j < n; ++j) NOTE(fetch(ram, uint16_t(gfx + j), holes));
-                }
-                if (!DRAWING) {
-                    if (n < whole) break;
-                    continue;
-                }
+                // The header's first four bytes at once: past an end header two of
+                // them are not read, and only make the log stricter.
+                const uint32_t word = reinterpret_cast<const Lanes4*>(header)->v;
+                Lanes4* at = reinterpret_cast<Lanes4*>(logged + k);
+                if (PASS == Pass::RECORD) at->v = word;
+                else if (at->v != word) return false;
+                k += 4;
             }
-            const uint32_t end = pos + (n << (four ? 2 : 1));
-            widen_span(pos, end, lo, hi);
-            if (REPLAYING && filling) {
-                WalkObject& o = zone_walk.objects[count - 1];
-                o.pos = pos;
-                o.palette = palette;
-                o.n = uint8_t(n);
-                o.flags = uint8_t((four ? OBJECT_FOUR : 0) | (end <= LINE_RAM_SIZE ? OBJECT_ON_LINE : 0) |
-                                  (pos >= LINE_RAM_SIZE && end <= 256 ? OBJECT_OFF_LINE : 0));
+            const uint8_t m = header[1];
+            if ((m & 0x5F) == 0) {
+                end_bytes = 4;
+                break;
             }
-            if (holes == 0 && end <= LINE_RAM_SIZE && ((gfx + n) >> 16) == 0) {
-                if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
-                else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
-            } else if (pos >= LINE_RAM_SIZE && end <= 256) {
-                // wholly off the line
-            } else if (four) {
-                draw_direct<true, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
+            any = true;
+            gfx = uint16_t((header[2] << 8) | header[0]);
+            if (m & 0x1F) {
+                palette = uint8_t((m & 0xE0) >> 3);
+                pos = header[3];
+                n = 32 - (m & 0x1F);
+                h = uint16_t(h + 4);
+                cycles += NORMAL_HEADER_CLOCKS;
+                indirect = false;
             } else {
-                draw_direct<false, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
+                const uint8_t p = header[3];
+                if (LOGGING) NOTE(header[4]);
+                palette = uint8_t((p & 0xE0) >> 3);
+                pos = header[4];
+                mode = m & 0x80;
+                n = 32 - (p & 0x1F);
+                h = uint16_t(h + 5);
+                cycles += EXTENDED_HEADER_CLOCKS;
+                indirect = (m & 0x20) != 0;
             }
-        } else {
-            const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
-            n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
-            if (PASS == Pass::SHORT)
-                short_form &= (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] & now_settled[char_page] &
-                              (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
-            if (LOGGING && n != 0) {
-                // Bytes read from settled pages are left out: the bytes logged before
-                // them decide which they are. Which were left out is noted, and a
-                // comparison finds a page changed since as a different note.
-                const uint32_t codes_settled = now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
-                const uint32_t graphics_settled = now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1);
-                const uint8_t form = uint8_t(codes_settled | graphics_settled << 1);
-                if (PASS == Pass::RECORD) short_form &= form == 3;
-                if (PASS == Pass::RECORD) {
-                    logged[k] = form;
-                } else if (logged[k] != form) {
-                    form_changed = true;
-                    return false;
-                }
-                ++k;
-                if (PASS == Pass::COMPARE && form != 0) {
-                    const uint32_t c0 = page_stamps[gfx >> 8], c1 = page_stamps[uint16_t(gfx + n - 1) >> 8];
-                    const uint32_t g0 = page_stamps[char_page], g1 = wide ? page_stamps[uint8_t(char_page + 1)] : 0;
-                    if ((codes_settled && (c0 >= logged_settled || c1 >= logged_settled)) ||
-                        (graphics_settled && (g0 >= logged_settled || g1 >= logged_settled)))
-                        return false;
-                }
-                if (graphics_settled) {
-                    if (!codes_settled)
-                        for (uint32_t j = 0; j < n; ++j) NOTE(ram[uint16_t(gfx + j)]);
-                } else if (holes == 0 && char_page != 0xFF && gfx + n <= 0x10000) {
-                    // Codes and graphics read straight: no address can wrap past 0xFFFF.
-                    const uint8_t* codes = ram + gfx;
-                    const uint8_t* graphics = ram + (char_page << 8);
-                    for (uint32_t j = 0; j < n; ++j) {
-                        const uint8_t code = codes[j];
-                        NOTE(code);
-                        NOTE(graphics[code]);
-                        if (wide) NOTE(graphics[code + 1]);
-                    }
-                } else {
-                    for (uint32_t j = 0; j < n; ++j) {
-                        const uint8_t code = ram[uint16_t(gfx + j)];
-                        const uint16_t at = uint16_t((char_page << 8) | code);
-                        NOTE(code);
-                        NOTE(fetch(ram, at, holes));
-                        if (wide) NOTE(fetch(ram, uint16_t(at + 1), holes));
-                    }
-                }
-                if (!DRAWING) {
-                    if (n < whole) break;
-                    continue;
-                }
-            }
-            const uint32_t end = pos + (n << ((four ? 2 : 1) + (wide ? 1 : 0)));
-            widen_span(pos, end, lo, hi);
+            const bool four = mode == 0;
+            const uint32_t whole = n;
             if (REPLAYING && filling) {
-                WalkObject& o = zone_walk.objects[count - 1];
-                o.pos = pos;
-                o.palette = palette;
-                o.n = uint8_t(n);
-                o.flags = uint8_t((four ? OBJECT_FOUR : 0) | OBJECT_INDIRECT);
+                if (count == WALK_OBJECTS) filling = false;
+                else zone_walk.objects[count++].gfx = gfx;
             }
-            draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
+            if (!indirect) {
+                gfx = uint16_t(gfx + (offset << 8));
+                n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
+                if (SHORTENING) short_form &= now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
+                if (LOGGING) {
+                    if (holes == 0 && gfx + n <= 0x10000) {
+                        // Straight bytes, four at a time.
+                        const uint8_t* src = ram + gfx;
+                        uint32_t j = 0;
+                        for (; j + 4 <= n; j += 4, k += 4) {
+                            const uint32_t word = reinterpret_cast<const Lanes4*>(src + j)->v;
+                            Lanes4* at = reinterpret_cast<Lanes4*>(logged + k);
+                            if (PASS == Pass::RECORD) at->v = word;
+                            else if (at->v != word) return false;
+                        }
+                        for (; j < n; ++j) NOTE(src[j]);
+                    } else {
+                        for (uint32_t j = 0; j < n; ++j) NOTE(fetch(ram, uint16_t(gfx + j), holes));
+                    }
+                    if (!DRAWING) {
+                        if (n < whole) break;
+                        continue;
+                    }
+                }
+                const uint32_t end = pos + (n << (four ? 2 : 1));
+                widen_span(pos, end, lo, hi);
+                if (REPLAYING && filling) {
+                    WalkObject& o = zone_walk.objects[count - 1];
+                    o.pos = pos;
+                    o.palette = palette;
+                    o.n = uint8_t(n);
+                    o.flags = uint8_t((four ? OBJECT_FOUR : 0) | (end <= LINE_RAM_SIZE ? OBJECT_ON_LINE : 0) |
+                                      (pos >= LINE_RAM_SIZE && end <= 256 ? OBJECT_OFF_LINE : 0));
+                }
+                if (holes == 0 && end <= LINE_RAM_SIZE && ((gfx + n) >> 16) == 0) {
+                    if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
+                    else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
+                } else if (pos >= LINE_RAM_SIZE && end <= 256) {
+                    // wholly off the line
+                } else if (four) {
+                    draw_direct<true, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
+                } else {
+                    draw_direct<false, KANGAROO>(line, ram, gfx, pos, n, palette, holes);
+                }
+            } else {
+                const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
+                n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
+                if (PASS == Pass::SHORT)
+                    short_form &= (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] &
+                                   now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
+                if (LOGGING && n != 0) {
+                    // Bytes read from settled pages are left out: the bytes logged before
+                    // them decide which they are. Which were left out is noted, and a
+                    // comparison finds a page changed since as a different note.
+                    const uint32_t codes_settled = now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
+                    const uint32_t graphics_settled =
+                        now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1);
+                    const uint8_t form = uint8_t(codes_settled | graphics_settled << 1);
+                    if (PASS == Pass::RECORD) short_form &= form == 3;
+                    if (PASS == Pass::RECORD) {
+                        logged[k] = form;
+                    } else if (logged[k] != form) {
+                        form_changed = true;
+                        return false;
+                    }
+                    ++k;
+                    if (PASS == Pass::COMPARE && form != 0) {
+                        const uint32_t c0 = page_stamps[gfx >> 8], c1 = page_stamps[uint16_t(gfx + n - 1) >> 8];
+                        const uint32_t g0 = page_stamps[char_page], g1 = wide ? page_stamps[uint8_t(char_page + 1)] : 0;
+                        if ((codes_settled && (c0 >= logged_settled || c1 >= logged_settled)) ||
+                            (graphics_settled && (g0 >= logged_settled || g1 >= logged_settled)))
+                            return false;
+                    }
+                    if (graphics_settled) {
+                        if (!codes_settled)
+                            for (uint32_t j = 0; j < n; ++j) NOTE(ram[uint16_t(gfx + j)]);
+                    } else if (holes == 0 && char_page != 0xFF && gfx + n <= 0x10000) {
+                        // Codes and graphics read straight: no address can wrap past 0xFFFF.
+                        const uint8_t* codes = ram + gfx;
+                        const uint8_t* graphics = ram + (char_page << 8);
+                        for (uint32_t j = 0; j < n; ++j) {
+                            const uint8_t code = codes[j];
+                            NOTE(code);
+                            NOTE(graphics[code]);
+                            if (wide) NOTE(graphics[code + 1]);
+                        }
+                    } else {
+                        for (uint32_t j = 0; j < n; ++j) {
+                            const uint8_t code = ram[uint16_t(gfx + j)];
+                            const uint16_t at = uint16_t((char_page << 8) | code);
+                            NOTE(code);
+                            NOTE(fetch(ram, at, holes));
+                            if (wide) NOTE(fetch(ram, uint16_t(at + 1), holes));
+                        }
+                    }
+                    if (!DRAWING) {
+                        if (n < whole) break;
+                        continue;
+                    }
+                }
+                const uint32_t end = pos + (n << ((four ? 2 : 1) + (wide ? 1 : 0)));
+                widen_span(pos, end, lo, hi);
+                if (REPLAYING && filling) {
+                    WalkObject& o = zone_walk.objects[count - 1];
+                    o.pos = pos;
+                    o.palette = palette;
+                    o.n = uint8_t(n);
+                    o.flags = uint8_t((four ? OBJECT_FOUR : 0) | OBJECT_INDIRECT);
+                }
+                draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
+            }
+            if (n < whole) break;  // cut short
         }
-        if (n < whole) break;  // cut short
-    }
-    if (REPLAYING) {
-        const uint32_t list_bytes = uint32_t(uint16_t(h - list_start)) + end_bytes;
-        zw.valid = filling && list_bytes <= sizeof zw.list && list_start + list_bytes <= 0x10000;
-        if (zw.valid) {
-            copy_words(zw.list, ram + list_start, list_bytes);
-            zw.list_length = uint16_t(list_bytes);
-            zw.ram = ram;
-            zw.list_start = list_start;
-            zw.cycles_start = dma_cycles;
-            zw.mode_start = write_mode;
-            zw.ctrl = walk_ctrl;
-            zw.count = count;
-            zw.list_end = h;
-            zw.cycles_end = cycles;
-            zw.mode_end = mode;
-            zw.end_bytes = end_bytes;
-            zw.lo = lo;
-            zw.hi = hi;
+        if (REPLAYING) {
+            const uint32_t list_bytes = uint32_t(uint16_t(h - list_start)) + end_bytes;
+            zw.valid = filling && list_bytes <= sizeof zw.list && list_start + list_bytes <= 0x10000;
+            if (zw.valid) {
+                copy_words(zw.list, ram + list_start, list_bytes);
+                zw.list_length = uint16_t(list_bytes);
+                zw.ram = ram;
+                zw.list_start = list_start;
+                zw.cycles_start = dma_cycles;
+                zw.mode_start = write_mode;
+                zw.ctrl = walk_ctrl;
+                zw.count = count;
+                zw.list_end = h;
+                zw.cycles_end = cycles;
+                zw.mode_end = mode;
+                zw.end_bytes = end_bytes;
+                zw.lo = lo;
+                zw.hi = hi;
+            }
         }
-    }
     }
 #undef NOTE
     if (SHORTENING) {
@@ -1156,8 +1157,9 @@ __attribute__((target("avx2"))) uint32_t write_host_vectors(const uint8_t* line,
                                                             uint32_t to, const Colours& set) {
     __m256i low[4], high[4];
     for (int k = 0; k < 4; ++k) {
-        low[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(set.host_planes[k])));
-        high[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(set.host_planes[k] + 16)));
+        const __m128i* plane = reinterpret_cast<const __m128i*>(set.host_planes[k]);
+        low[k] = _mm256_broadcastsi128_si256(_mm_load_si128(plane));
+        high[k] = _mm256_broadcastsi128_si256(_mm_load_si128(plane + 1));
     }
     // A value below 16 takes the low half: +0x70 keeps its index and clears bit 7,
     // which 16-31 set (a shuffle gives 0 for an index with bit 7); -0x10 the reverse.
@@ -1185,7 +1187,10 @@ __attribute__((target("avx2"))) uint32_t write_host_vectors(const uint8_t* line,
     return i;
 }
 
-const bool host_vectors = __builtin_cpu_supports("avx2");
+const bool host_vectors = [] {
+    __builtin_cpu_init();  // this runs as a constructor: the features may not be read yet
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 
 void write_host_row(const uint8_t* line, uint32_t row, uint32_t from, uint32_t to, const Colours& set) {

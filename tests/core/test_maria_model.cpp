@@ -418,9 +418,13 @@ public:
         const uint32_t what = below(100);
         if (what < 30) {
             ram[CTRL] = random_ctrl(8);
-        } else if (what < 75) {
+        } else if (what < 65) {
             const uint32_t c = below(32);
             ram[BACKGRND + ((c & 3) ? c : 0)] = byte();
+        } else if (what < 80) {  // the zone's list rewritten between two of its lines
+            const uint16_t entry = Maria::dll_pointer;
+            const uint16_t list = uint16_t(ram[uint16_t(entry + 1)] << 8 | ram[uint16_t(entry + 2)]);
+            if (list >= LIST_AREA && list < LIST_END) ram[uint16_t(list + below(24))] = byte();
         } else if (what < 90) {
             ram[CHARBASE] = random_page();
         } else {
