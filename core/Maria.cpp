@@ -528,8 +528,10 @@ uint32_t built_row;
 // a walk's fits depend on its clocks alone, so a line that walks the list bytes
 // the line before walked, from the same clocks, write mode and character width,
 // meets the same headers with the same fetch counts: they are decoded once and
-// replayed, the offset and the character page applied anew on each line.
-constexpr uint8_t OBJECT_FOUR = 1, OBJECT_INDIRECT = 2, OBJECT_ON_LINE = 4, OBJECT_OFF_LINE = 8;
+// replayed, the offset and the character page applied anew on each line. A direct
+// object wholly off the line draws nothing and is left out, but for the walk
+// state that the last object leaves.
+constexpr uint8_t OBJECT_FOUR = 1, OBJECT_INDIRECT = 2, OBJECT_ON_LINE = 4;
 struct WalkObject {
     uint16_t gfx;  // direct: the graphics before the offset; indirect: the codes
     uint8_t pos, palette;
@@ -544,6 +546,8 @@ struct ZoneWalk {
     uint32_t cycles_start;
     uint8_t mode_start, ctrl;
     uint32_t count;
+    bool any;          // a header other than the end's
+    WalkObject last;   // the walk's last object, left out or not
     uint16_t list_end;
     uint32_t cycles_end;
     uint8_t mode_end;
@@ -646,8 +650,6 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             indirect = (o.flags & OBJECT_INDIRECT) != 0;
             if (!indirect) {
                 gfx = uint16_t(o.gfx + (offset << 8));
-                // Wholly off the line: nothing it fetches is shown, settled or not.
-                if (o.flags & OBJECT_OFF_LINE) continue;
                 if (SHORTENING) short_form &= now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
                 if ((o.flags & OBJECT_ON_LINE) && ((gfx + n) >> 16) == 0) {
                     if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
@@ -665,7 +667,13 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                 draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
             }
         }
-        any = zw.count != 0;
+        const WalkObject& last = zw.last;
+        pos = last.pos;
+        palette = last.palette;
+        n = last.n;
+        indirect = (last.flags & OBJECT_INDIRECT) != 0;
+        gfx = indirect ? last.gfx : uint16_t(last.gfx + (offset << 8));
+        any = zw.any;
         h = zw.list_end;
         cycles = zw.cycles_end;
         mode = zw.mode_end;
@@ -764,8 +772,10 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                     o.pos = pos;
                     o.palette = palette;
                     o.n = uint8_t(n);
-                    o.flags = uint8_t((four ? OBJECT_FOUR : 0) | (end <= LINE_RAM_SIZE ? OBJECT_ON_LINE : 0) |
-                                      (pos >= LINE_RAM_SIZE && end <= 256 ? OBJECT_OFF_LINE : 0));
+                    o.flags = uint8_t((four ? OBJECT_FOUR : 0) | (end <= LINE_RAM_SIZE ? OBJECT_ON_LINE : 0));
+                    zone_walk.last = o;
+                    // Nothing it fetches is shown, settled or not.
+                    if (pos >= LINE_RAM_SIZE && end <= 256) --count;
                 }
                 if (holes == 0 && end <= LINE_RAM_SIZE && ((gfx + n) >> 16) == 0) {
                     if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
@@ -841,6 +851,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                     o.palette = palette;
                     o.n = uint8_t(n);
                     o.flags = uint8_t((four ? OBJECT_FOUR : 0) | OBJECT_INDIRECT);
+                    zone_walk.last = o;
                 }
                 draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
             }
@@ -858,6 +869,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                 zw.mode_start = write_mode;
                 zw.ctrl = walk_ctrl;
                 zw.count = count;
+                zw.any = any;
                 zw.list_end = h;
                 zw.cycles_end = cycles;
                 zw.mode_end = mode;
