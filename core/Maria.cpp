@@ -558,6 +558,17 @@ struct ZoneWalk {
 };
 ZoneWalk zone_walk;
 
+// The object just decoded, its graphics already kept: the rest of it, and the
+// walk's last object so far.
+inline void keep_object(uint32_t index, uint8_t pos, uint8_t palette, uint32_t n, uint8_t flags) {
+    WalkObject& o = zone_walk.objects[index];
+    o.pos = pos;
+    o.palette = palette;
+    o.n = uint8_t(n);
+    o.flags = flags;
+    zone_walk.last = o;
+}
+
 // The walk's start as a log keeps it.
 __attribute__((always_inline)) inline void walk_start(const uint8_t* ram, uint8_t ctrl, uint32_t start[2]) {
     const uint8_t offset = uint8_t(zone_offset);
@@ -768,12 +779,8 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                 const uint32_t end = pos + (n << (four ? 2 : 1));
                 widen_span(pos, end, lo, hi);
                 if (REPLAYING && filling) {
-                    WalkObject& o = zone_walk.objects[count - 1];
-                    o.pos = pos;
-                    o.palette = palette;
-                    o.n = uint8_t(n);
-                    o.flags = uint8_t((four ? OBJECT_FOUR : 0) | (end <= LINE_RAM_SIZE ? OBJECT_ON_LINE : 0));
-                    zone_walk.last = o;
+                    keep_object(count - 1, pos, palette, n,
+                                uint8_t((four ? OBJECT_FOUR : 0) | (end <= LINE_RAM_SIZE ? OBJECT_ON_LINE : 0)));
                     // Nothing it fetches is shown, settled or not.
                     if (pos >= LINE_RAM_SIZE && end <= 256) --count;
                 }
@@ -845,14 +852,8 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                 }
                 const uint32_t end = pos + (n << ((four ? 2 : 1) + (wide ? 1 : 0)));
                 widen_span(pos, end, lo, hi);
-                if (REPLAYING && filling) {
-                    WalkObject& o = zone_walk.objects[count - 1];
-                    o.pos = pos;
-                    o.palette = palette;
-                    o.n = uint8_t(n);
-                    o.flags = uint8_t((four ? OBJECT_FOUR : 0) | OBJECT_INDIRECT);
-                    zone_walk.last = o;
-                }
+                if (REPLAYING && filling)
+                    keep_object(count - 1, pos, palette, n, uint8_t((four ? OBJECT_FOUR : 0) | OBJECT_INDIRECT));
                 draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
             }
             if (n < whole) break;  // cut short
