@@ -1299,6 +1299,49 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
     }
 }
 
+// A line with the DMA off, and off before it, whose line shown is blank and whose
+// row already shows that background: only the bookkeeping is left. A blank line
+// is the background in every read mode but 1 (each value-0 pair is BACKGRND's
+// colour twice), so a blank row whose kept colours give the same background, with
+// colour kill, needs no writing: its source and colour set stay as they are, and
+// still say what the row shows. False, having changed nothing, when the line
+// needs the whole path.
+inline bool blank_line() {
+    const uint32_t top = Region::display_area.top;
+    const uint32_t bottom = Region::display_area.bottom;
+    const uint32_t line = scanline;
+    if (line - top > bottom - top) {  // outside the display
+        dma_cycles = 0;
+        return true;
+    }
+    const uint8_t* regs = Memory::ram_array;
+    const uint8_t ctrl = regs[CTRL];
+    // Lines without DMA leave line_ram clear; one that had some is output whole.
+    if ((ctrl & CTRL_DMA_MASK) == CTRL_DMA_ON || span_lo < span_hi) return false;
+    LineLog* const log = &line_logs[line - top];  // this line's; the row shown is the one before
+    const uint32_t shown = line - 1;
+    const bool output = line > top && shown - Region::visible_area.top <= Region::visible_area.bottom -
+                                                                          Region::visible_area.top &&
+                        (ctrl & CTRL_READ_MODE) != 1 && shown - top < FRAME_HEIGHT;
+    if (output) {
+        const uint32_t row = shown - top;
+        const RowSource& s = row_sources[row];
+        if (s.id == 0 || s.lo < s.hi) return false;  // FrameBuffer's bytes, or not blank
+        const uint32_t now = (ctrl & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
+        const uint32_t then = (s.mode & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
+        if ((regs[BACKGRND] & now) != (s.registers[0] & then)) return false;
+        if (in_host(row) && !s.host_current) return false;
+        log[-1].valid = log[-1].pending;
+        log[-1].pending = false;
+    }
+    dma_cycles = 0;
+    if (line == bottom) return true;
+    built_clean = false;
+    log->valid = false;
+    log->pending = false;
+    return true;
+}
+
 inline uint8_t load_entry(const uint8_t* ram) {
     const uint8_t e = ram[dll_pointer];
     holey8 = (e & ENTRY_H8) != 0;
@@ -1307,9 +1350,8 @@ inline uint8_t load_entry(const uint8_t* ram) {
     return e;
 }
 
-}  // namespace
-
-uint32_t render_scanline() {
+// The line's whole work; out of line, so that a blank line pays for none of its set-up.
+__attribute__((noinline)) uint32_t render_whole_line() {
     dma_cycles = 0;
     const uint8_t* regs = Memory::ram_array;
     const uint8_t ctrl = regs[CTRL];
@@ -1375,6 +1417,13 @@ uint32_t render_scanline() {
         }
     }
     return dma_cycles;
+}
+
+}  // namespace
+
+uint32_t render_scanline() {
+    if (!dma_on && blank_line()) return 0;
+    return render_whole_line();
 }
 
 const uint8_t* built_line() { return built_clean ? row_sources[built_row].line : line_ram; }
