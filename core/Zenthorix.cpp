@@ -85,7 +85,7 @@ inline bool step_instruction(uint32_t& clock, uint32_t flags) {
 // Set when a phase was the wait alone: the CPU is on the kept polling loop then.
 bool phase_waited;
 
-// Set when a run went on into a later line, whose start it did (see in_run).
+// Set when a run went on into a later line, whose start it did (see line_end_in_run).
 bool line_moved;
 // The current line's flags, and the sound's clock at its start, for a run that
 // does the line's end.
@@ -153,37 +153,56 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
 bool dma_done;
 uint32_t line_dma;
 
+uint32_t line_end_in_run();
+
 // A run reaching the DMA's start does it there when the CPU would only go on
 // afterwards: the DMA takes no time (off, or a line without one), no interrupt
 // waits, and the timer, which a halt would step, is stopped. Else the run ends
 // and the frame loop goes on as after any run; so it does after the one
-// instruction of a WSYNC set from outside.
-// A run reaching the line's end goes on into the next line on the same terms,
-// when that line starts with no interrupt and the frame does not end: the frame
-// loop's work between the two is the sound's queue and the next line's start,
-// done here.
-__attribute__((noinline)) uint32_t next_line_in_run() {
-    const uint32_t next = uint32_t(Maria::scanline) + 1;
-    if (next >= Region::scanlines || Maria::nmi_pending || Cartridge::flags != line_flags) return 0;
-    line_sound = end_line(line_sound);
+// instruction of a WSYNC set from outside. Each hook, answering, hands the run
+// the other one for the next limit.
+uint32_t dma_start_in_run() {
+    if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
+    line_dma = Maria::render_scanline();
+    dma_done = true;
+    if (line_dma != 0 || Maria::nmi_pending) return 0;
+    Cpu6502::hook_clock = CYCLES_PER_LINE;
+    Cpu6502::hook_shift = 0;
+    Cpu6502::line_hook = line_end_in_run;
+    return CYCLES_PER_LINE;
+}
+
+// The line's end and the next line's start, for a run going on into it.
+template <bool POKEY>
+inline uint32_t go_on_to(uint32_t next) {
+    uint32_t sound = line_sound + CYCLES_PER_LINE;
+    const uint32_t due = sound >= 2 * Region::CLOCKS_PER_SAMPLE ? 2 : 1;
+    line_sound = sound - due * Region::CLOCKS_PER_SAMPLE;
+    Tia::queue(due);
+    if (POKEY) Pokey::queue(due);
     start_line(next, Region::display_area.top, Region::display_area.bottom);
     dma_done = false;
     line_moved = true;
     Cpu6502::hook_clock = HBLANK_CYCLES;
     Cpu6502::hook_shift = CYCLES_PER_LINE;
+    Cpu6502::line_hook = dma_start_in_run;
     return HBLANK_CYCLES;
 }
 
-uint32_t in_run() {
-    using Cpu6502::hook_clock;
+// With a POKEY, whose queue may generate samples, out of the way: the call would
+// make every line's end in a run save registers.
+__attribute__((noinline)) uint32_t go_on_with_pokey(uint32_t next) { return go_on_to<true>(next); }
+
+// A run reaching the line's end goes on into the next line on the same terms,
+// when that line starts with no interrupt and the frame does not end: the frame
+// loop's work between the two is the sound's queue and the next line's start,
+// done here.
+uint32_t line_end_in_run() {
     if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
-    if (hook_clock != HBLANK_CYCLES) return next_line_in_run();
-    line_dma = Maria::render_scanline();
-    dma_done = true;
-    if (line_dma != 0 || Maria::nmi_pending) return 0;
-    hook_clock = CYCLES_PER_LINE;
-    Cpu6502::hook_shift = 0;
-    return CYCLES_PER_LINE;
+    const uint32_t next = uint32_t(Maria::scanline) + 1;
+    if (next >= Region::scanlines || Maria::nmi_pending || Cartridge::flags != line_flags) return 0;
+    if (Cartridge::pokey) return go_on_with_pokey(next);
+    return go_on_to<false>(next);
 }
 
 // The DMA alone, for the frame loop that keeps each run to its line.
@@ -191,7 +210,6 @@ uint32_t dma_in_run() {
     if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
     line_dma = Maria::render_scanline();
     dma_done = true;
-    Cpu6502::hook_shift = 0;
     return line_dma == 0 && !Maria::nmi_pending ? CYCLES_PER_LINE : 0;
 }
 
@@ -270,7 +288,10 @@ __attribute__((always_inline)) inline uint32_t after_dma(uint32_t clock, uint32_
         // The DMA writes no RAM: without an interrupt, the CPU is where the
         // phase before left it.
         if (irq) return run_phase_with_irq(clock, CYCLES_PER_LINE, flags);
-        if (LINES) Cpu6502::hook_clock = waits ? CYCLES_PER_LINE : 0;
+        if (LINES) {
+            Cpu6502::hook_clock = waits ? CYCLES_PER_LINE : 0;
+            Cpu6502::line_hook = line_end_in_run;
+        }
         clock = next_phase<LINES>(clock, CYCLES_PER_LINE, phase_waited && !nmi, flags, waits);
         if (LINES) Cpu6502::hook_clock = 0;
     }
@@ -286,6 +307,7 @@ __attribute__((noinline)) uint32_t finish_moved_line(uint32_t clock) {
         const uint32_t flags = line_flags;
         if (!dma_done) {
             Cpu6502::hook_clock = HBLANK_CYCLES;
+            Cpu6502::line_hook = dma_start_in_run;
             clock = next_phase<true>(clock, HBLANK_CYCLES, false, flags, true);
             Cpu6502::hook_clock = 0;
             if (line_moved) continue;
@@ -296,7 +318,7 @@ __attribute__((noinline)) uint32_t finish_moved_line(uint32_t clock) {
 }
 
 // The frame's lines with waits on and no interrupts from the POKEY, a run going
-// on into the next line where it can (in_run); returns the clock, the sound's
+// on into the next line where it can (the hooks above); returns the clock, the sound's
 // clock left in line_sound.
 __attribute__((noinline)) uint32_t run_lines(uint32_t clock, uint32_t sound, uint32_t lines, uint32_t top,
                                              uint32_t bottom) {
@@ -308,6 +330,7 @@ __attribute__((noinline)) uint32_t run_lines(uint32_t clock, uint32_t sound, uin
         line_sound = sound;
         const bool kept = open_line(clock, flags);
         Cpu6502::hook_clock = HBLANK_CYCLES;
+        Cpu6502::line_hook = dma_start_in_run;
         clock = next_phase<true>(clock, HBLANK_CYCLES, kept, flags, true);
         Cpu6502::hook_clock = 0;
         if (!line_moved) clock = after_dma<true>(clock, flags, true, false);
@@ -356,11 +379,11 @@ void execute_frame(const ConsoleInput& input) {
     uint32_t clock = line_cycles;
     // With MARIA's DMA off, a CPU-bound program runs on from line to line.
     if (!Maria::dma_on && waits && !irq) {
-        Cpu6502::line_hook = in_run;
         clock = run_lines(clock, sound, lines, top, bottom);
         sound = line_sound;
     } else {
         Cpu6502::line_hook = dma_in_run;
+        Cpu6502::hook_shift = 0;  // the DMA's hook keeps the line's clock
         for (uint32_t n = 0; n < lines; ++n) {
             start_line(n, top, bottom);
             // The flags are read afresh on every line.
