@@ -1310,7 +1310,8 @@ inline bool blank_line() {
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;
     const uint32_t line = scanline;
-    if (line - top > bottom - top) {  // outside the display
+    const uint32_t row = line - top;  // this line's; the one shown is the row before
+    if (row > bottom - top) {  // outside the display
         dma_cycles = 0;
         return true;
     }
@@ -1318,19 +1319,17 @@ inline bool blank_line() {
     const uint8_t ctrl = regs[CTRL];
     // Lines without DMA leave line_ram clear; one that had some is output whole.
     if ((ctrl & CTRL_DMA_MASK) == CTRL_DMA_ON || span_lo < span_hi) return false;
-    LineLog* const log = &line_logs[line - top];  // this line's; the row shown is the one before
+    LineLog* const log = &line_logs[row];
     const uint32_t shown = line - 1;
-    const bool output = line > top && shown - Region::visible_area.top <= Region::visible_area.bottom -
-                                                                          Region::visible_area.top &&
-                        (ctrl & CTRL_READ_MODE) != 1 && shown - top < FRAME_HEIGHT;
-    if (output) {
-        const uint32_t row = shown - top;
-        const RowSource& s = row_sources[row];
+    if (row - 1 < FRAME_HEIGHT && shown - Region::visible_area.top <= Region::visible_area.bottom -
+                                                                      Region::visible_area.top &&
+        (ctrl & CTRL_READ_MODE) != 1) {
+        const RowSource& s = row_sources[row - 1];
         if (s.id == 0 || s.lo < s.hi) return false;  // FrameBuffer's bytes, or not blank
-        const uint32_t now = (ctrl & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
-        const uint32_t then = (s.mode & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
-        if ((regs[BACKGRND] & now) != (s.registers[0] & then)) return false;
-        if (in_host(row) && !s.host_current) return false;
+        // The same background in the same colour kill (else the whole path sees to it).
+        const uint32_t kill = (ctrl & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
+        if (((regs[BACKGRND] ^ s.registers[0]) & kill) | ((ctrl ^ s.mode) & CTRL_COLOUR_KILL)) return false;
+        if (in_host(row - 1) && !s.host_current) return false;
         log[-1].valid = log[-1].pending;
         log[-1].pending = false;
     }
