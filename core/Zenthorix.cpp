@@ -82,15 +82,25 @@ inline bool step_instruction(uint32_t& clock, uint32_t flags) {
     return !wsync_ends_line(clock, flags);
 }
 
-// Set when a phase was the wait alone: the CPU is on the kept polling loop then.
-bool phase_waited;
-
-// Set when a run went on into a later line, whose start it did (see line_end_in_run).
-bool line_moved;
-// The current line's flags, and the sound's clock at its start, for a run that
-// does the line's end.
-uint32_t line_flags;
-uint32_t line_sound;
+// The frame loop's state that a run's hooks share, kept together so that each
+// hook reaches it from one base.
+struct LineState {
+    // The current line's flags, and the sound's clock at its start, for a run that
+    // does the line's end.
+    uint32_t flags;
+    uint32_t sound;
+    uint32_t dma;         // the DMA's clocks, when a run has done it (dma_done)
+    bool phase_waited;    // a phase was the wait alone: the CPU is on the kept polling loop
+    bool moved;           // a run went on into a later line, whose start it did (line_end_in_run)
+    bool dma_done;
+};
+LineState state;
+constexpr bool& phase_waited = state.phase_waited;
+constexpr bool& line_moved = state.moved;
+constexpr uint32_t& line_flags = state.flags;
+constexpr uint32_t& line_sound = state.sound;
+constexpr bool& dma_done = state.dma_done;
+constexpr uint32_t& line_dma = state.dma;
 
 // A line's start: MARIA's line, MSTAT at the top and the bottom of the display.
 inline void start_line(uint32_t n, uint32_t top, uint32_t bottom) {
@@ -148,10 +158,6 @@ inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool w
     }
     return clock;
 }
-
-// The DMA of the line being run, when a run has done it: its clocks.
-bool dma_done;
-uint32_t line_dma;
 
 uint32_t line_end_in_run();
 
