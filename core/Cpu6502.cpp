@@ -17,9 +17,7 @@ Registers registers;
 
 uint32_t instruction_clock;
 bool jammed;
-uint32_t hook_clock;
-uint32_t hook_shift;
-uint32_t (*line_hook)();
+LineHook line_hook_state;
 
 namespace {
 

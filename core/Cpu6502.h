@@ -74,9 +74,15 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits);
 // answers a limit sets hook_shift with it: the clocks the run's clock loses (the
 // line's length where it takes the run on into the next line, else 0). A write
 // that stops the run clears hook_clock.
-extern uint32_t hook_clock;
-extern uint32_t hook_shift;
-extern uint32_t (*line_hook)();
+struct LineHook {
+    uint32_t clock;
+    uint32_t shift;
+    uint32_t (*call)();
+};
+extern LineHook line_hook_state;  // the three together, reached from one base
+inline constexpr uint32_t& hook_clock = line_hook_state.clock;
+inline constexpr uint32_t& hook_shift = line_hook_state.shift;
+inline constexpr uint32_t (*&line_hook)() = line_hook_state.call;
 // The opcodes a polling loop can be on between runs: BIT and LDA, zero page and
 // absolute, then BPL or BMI.
 constexpr bool may_wait_on(uint8_t op) {
