@@ -134,7 +134,11 @@ inline uint32_t end_line(uint32_t sound) {
 template <bool LINES>
 inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool waits) {
     // A WSYNC set from outside the CPU halts it after one instruction.
+    // No hook runs in that instruction (the frame loop takes its hook clock back
+    // after the phase), so no hook finds WSYNC halting the CPU: a run's own write
+    // to it ends the run, and the cartridge's flags stay as they are all frame.
     if (clock < limit && wsync_halts(Memory::ram_array, flags)) {
+        Cpu6502::hook_clock = 0;
         step_instruction(clock, flags);
         return clock;
     }
@@ -164,11 +168,11 @@ uint32_t line_end_in_run();
 // A run reaching the DMA's start does it there when the CPU would only go on
 // afterwards: the DMA takes no time (off, or a line without one), no interrupt
 // waits, and the timer, which a halt would step, is stopped. Else the run ends
-// and the frame loop goes on as after any run; so it does after the one
-// instruction of a WSYNC set from outside. Each hook, answering, hands the run
-// the other one for the next limit.
+// and the frame loop goes on as after any run. (No hook finds WSYNC halting the
+// CPU: see run_phase.) Each hook, answering, hands the run the other one for the
+// next limit.
 uint32_t dma_start_in_run() {
-    if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
+    if (Riot::running) return 0;
     line_dma = Maria::render_scanline();
     dma_done = true;
     if (line_dma != 0 || Maria::nmi_pending) return 0;
@@ -200,20 +204,22 @@ inline uint32_t go_on_to(uint32_t next) {
 __attribute__((noinline)) uint32_t go_on_with_pokey(uint32_t next) { return go_on_to<true>(next); }
 
 // A run reaching the line's end goes on into the next line on the same terms,
-// when that line starts with no interrupt and the frame does not end: the frame
+// when that line starts with no interrupt and the frame does not end (the
+// cartridge's flags, which the frame loop reads on each line, change only
+// between frames, when a cartridge is loaded): the frame
 // loop's work between the two is the sound's queue and the next line's start,
 // done here.
 uint32_t line_end_in_run() {
-    if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
+    if (Riot::running) return 0;
     const uint32_t next = uint32_t(Maria::scanline) + 1;
-    if (next >= Region::scanlines || Maria::nmi_pending || Cartridge::flags != line_flags) return 0;
+    if (next >= Region::scanlines || Maria::nmi_pending) return 0;
     if (Cartridge::pokey) return go_on_with_pokey(next);
     return go_on_to<false>(next);
 }
 
 // The DMA alone, for the frame loop that keeps each run to its line.
 uint32_t dma_in_run() {
-    if (Riot::running || wsync_halts(Memory::ram_array, Cartridge::flags)) return 0;
+    if (Riot::running) return 0;
     line_dma = Maria::render_scanline();
     dma_done = true;
     return line_dma == 0 && !Maria::nmi_pending ? CYCLES_PER_LINE : 0;

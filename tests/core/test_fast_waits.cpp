@@ -49,7 +49,9 @@ struct Machine {
 
 // Runs the program from power-on for the given frames, fire and right held in
 // some of them, and returns the machine after every frame. With outside_wsync the
-// WSYNC byte is set between some frames, as a cheat or a loaded state can leave it.
+// WSYNC byte is set between some frames, as a cheat or a loaded state can leave it,
+// now and then with the frame starting one clock before the DMA, where the one
+// instruction that WSYNC lets run reaches the DMA's start.
 std::vector<Machine> run(const std::string& path, bool fast, int frames, bool outside_wsync = false) {
     Zenthorix::fast_waits = fast;
     Bios::enabled = false;
@@ -66,6 +68,7 @@ std::vector<Machine> run(const std::string& path, bool fast, int frames, bool ou
         input[INPUT_J1_RIGHT] = (f / 7) % 2;
         input[INPUT_J1_FIRE1] = (f / 3) % 2;
         if (outside_wsync && f % 4 == 1) Memory::ram_array[0x24] = 1;
+        if (outside_wsync && f % 8 == 5) Zenthorix::line_cycles = Zenthorix::HBLANK_CYCLES - 1;
         Zenthorix::execute_frame(input);
         seen.push_back(Machine::now());
     }
