@@ -1319,12 +1319,15 @@ inline bool blank_line() {
     const uint8_t ctrl = regs[CTRL];
     // Lines without DMA leave line_ram clear; one that had some is output whole.
     if ((ctrl & CTRL_DMA_MASK) == CTRL_DMA_ON || span_lo < span_hi) return false;
-    LineLog* const log = &line_logs[row];
+    LineLog* log = &line_logs[row];
+    asm("" : "+r"(log));  // made once, not again for each use
     const uint32_t shown = line - 1;
     if (row - 1 < FRAME_HEIGHT && shown - Region::visible_area.top <= Region::visible_area.bottom -
                                                                       Region::visible_area.top &&
         (ctrl & CTRL_READ_MODE) != 1) {
-        const RowSource& s = row_sources[row - 1];
+        const RowSource* source = &row_sources[row - 1];
+        asm("" : "+r"(source));
+        const RowSource& s = *source;
         if (s.id == 0 || s.lo < s.hi) return false;  // FrameBuffer's bytes, or not blank
         // The same background in the same colour kill (else the whole path sees to it).
         const uint32_t kill = (ctrl & CTRL_COLOUR_KILL) ? 0x0F : 0xFF;
