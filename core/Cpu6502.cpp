@@ -1235,6 +1235,10 @@ poll : {
 }
 
 done:
+    // Stored before the hook, which reads neither, so that they need not be kept
+    // across its call.
+    opcode = uint8_t(last_op);
+    cycles = last_cycles;
     // At the DMA's start and the line's end the run may do the frame's work itself
     // and go on, its registers in place.
     if (limit == hook_clock && hook_clock) {
@@ -1246,8 +1250,6 @@ done:
         }
     }
     SAVE_REGISTERS();
-    opcode = uint8_t(last_op);
-    cycles = last_cycles;
     return CLOCK;
 }
 
