@@ -691,14 +691,17 @@ uint32_t run(uint32_t clock, uint32_t limit, bool waits) {
     asm("" : "+r"(usual_span));
     uint32_t last_op = 0, last_cycles = 0;
 
+// The structure's address is made afresh here rather than held through the run.
 #define SAVE_REGISTERS()                            \
     do {                                            \
-        a = uint8_t(ra);                            \
-        x = uint8_t(rx);                            \
-        y = uint8_t(ry);                            \
-        s = uint8_t(rs);                            \
-        p = status_of(rp, rc, nz);                  \
-        pc = uint16_t(rpc + BIAS);                  \
+        Registers* r_ = &registers;                 \
+        asm("" : "+r"(r_));                         \
+        r_->a = uint8_t(ra);                        \
+        r_->x = uint8_t(rx);                        \
+        r_->y = uint8_t(ry);                        \
+        r_->s = uint8_t(rs);                        \
+        r_->p = status_of(rp, rc, nz);              \
+        r_->pc = uint16_t(rpc + BIAS);              \
     } while (0)
 
 // 0x0288-0xFFFF, nearly all code, goes straight to the opcode's code.
