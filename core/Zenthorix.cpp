@@ -117,10 +117,17 @@ inline void start_line(uint32_t n, uint32_t top, uint32_t bottom) {
 }
 
 // A line's end: a line is just short of two samples' time, so one or two fall in it.
-inline uint32_t end_line(uint32_t sound) {
+// The samples due at a line's end, the sound's clock moved on past them; a
+// second one shifts the sample's clocks instead of multiplying them.
+inline uint32_t samples_due(uint32_t& sound) {
     sound += CYCLES_PER_LINE;
-    const uint32_t due = sound >= 2 * Region::CLOCKS_PER_SAMPLE ? 2 : 1;
-    sound -= due * Region::CLOCKS_PER_SAMPLE;
+    const uint32_t second = sound >= 2 * Region::CLOCKS_PER_SAMPLE;
+    sound -= Region::CLOCKS_PER_SAMPLE << second;
+    return 1 + second;
+}
+
+inline uint32_t end_line(uint32_t sound) {
+    const uint32_t due = samples_due(sound);
     Tia::queue(due);
     if (Cartridge::pokey) Pokey::queue(due);
     return sound;
@@ -185,9 +192,9 @@ uint32_t dma_start_in_run() {
 // The line's end and the next line's start, for a run going on into it.
 template <bool POKEY>
 inline uint32_t go_on_to(uint32_t next) {
-    uint32_t sound = line_sound + CYCLES_PER_LINE;
-    const uint32_t due = sound >= 2 * Region::CLOCKS_PER_SAMPLE ? 2 : 1;
-    line_sound = sound - due * Region::CLOCKS_PER_SAMPLE;
+    uint32_t sound = line_sound;
+    const uint32_t due = samples_due(sound);
+    line_sound = sound;
     Tia::queue(due);
     if (POKEY) Pokey::queue(due);
     start_line(next, Region::display_area.top, Region::display_area.bottom);
