@@ -1302,10 +1302,10 @@ inline void output_line(const uint8_t* ram, uint32_t row, uint8_t mode) {
 // A line with the DMA off, and off before it, whose line shown is blank and whose
 // row already shows that background: only the bookkeeping is left. A blank line
 // is the background in every read mode but 1 (each value-0 pair is BACKGRND's
-// colour twice), so a blank row whose kept colours give the same background, with
-// colour kill, needs no writing: its source and colour set stay as they are, and
-// still say what the row shows. False, having changed nothing, when the line
-// needs the whole path.
+// colour twice), so a blank row whose kept colours give the same background in
+// the same colour kill needs no writing: its source and colour set stay as they
+// are, and still say what the row shows. False, having changed nothing, when the
+// line needs the whole path.
 inline bool blank_line() {
     const uint32_t top = Region::display_area.top;
     const uint32_t bottom = Region::display_area.bottom;

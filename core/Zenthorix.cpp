@@ -116,9 +116,9 @@ inline void start_line(uint32_t n, uint32_t top, uint32_t bottom) {
     }
 }
 
-// A line's end: a line is just short of two samples' time, so one or two fall in it.
-// The samples due at a line's end, the sound's clock moved on past them; a
-// second one shifts the sample's clocks instead of multiplying them.
+// The samples due at a line's end, the sound's clock moved on past them: a line
+// is just short of two samples' time, so one or two fall in it (the second taken
+// as a shift of the sample's clocks, not a product).
 inline uint32_t samples_due(uint32_t& sound) {
     sound += CYCLES_PER_LINE;
     const uint32_t second = sound >= 2 * Region::CLOCKS_PER_SAMPLE;
@@ -126,6 +126,7 @@ inline uint32_t samples_due(uint32_t& sound) {
     return 1 + second;
 }
 
+// A line's end.
 inline uint32_t end_line(uint32_t sound) {
     const uint32_t due = samples_due(sound);
     Tia::queue(due);
@@ -140,10 +141,10 @@ inline uint32_t end_line(uint32_t sound) {
 // LINES: the frame loop that lets a run go on into the next line.
 template <bool LINES>
 inline uint32_t run_phase(uint32_t clock, uint32_t limit, uint32_t flags, bool waits) {
-    // A WSYNC set from outside the CPU halts it after one instruction.
-    // No hook runs in that instruction (the frame loop takes its hook clock back
-    // after the phase), so no hook finds WSYNC halting the CPU: a run's own write
-    // to it ends the run, and the cartridge's flags stay as they are all frame.
+    // A WSYNC set from outside the CPU halts it after one instruction, which runs
+    // with no hook (the frame loop sets its hook clock afresh for each phase). So
+    // no hook finds WSYNC halting the CPU: a run's own write to it ends the run,
+    // and the cartridge's flags stay as they are all frame.
     if (clock < limit && wsync_halts(Memory::ram_array, flags)) {
         Cpu6502::hook_clock = 0;
         step_instruction(clock, flags);
@@ -211,11 +212,10 @@ inline uint32_t go_on_to(uint32_t next) {
 __attribute__((noinline)) uint32_t go_on_with_pokey(uint32_t next) { return go_on_to<true>(next); }
 
 // A run reaching the line's end goes on into the next line on the same terms,
-// when that line starts with no interrupt and the frame does not end (the
-// cartridge's flags, which the frame loop reads on each line, change only
-// between frames, when a cartridge is loaded): the frame
+// when that line starts with no interrupt and the frame does not end: the frame
 // loop's work between the two is the sound's queue and the next line's start,
-// done here.
+// done here. (The cartridge's flags, which the frame loop reads on each line,
+// change only between frames, when a cartridge is loaded.)
 uint32_t line_end_in_run() {
     if (Riot::running) return 0;
     const uint32_t next = uint32_t(Maria::scanline) + 1;
@@ -337,8 +337,8 @@ __attribute__((noinline)) uint32_t finish_moved_line(uint32_t clock) {
 }
 
 // The frame's lines with waits on and no interrupts from the POKEY, a run going
-// on into the next line where it can (the hooks above); returns the clock, the sound's
-// clock left in line_sound.
+// on into the next line where it can (the hooks above); returns the clock, the
+// sound's clock left in line_sound.
 __attribute__((noinline)) uint32_t run_lines(uint32_t clock, uint32_t sound, uint32_t lines, uint32_t top,
                                              uint32_t bottom) {
     for (uint32_t n = 0; n < lines; ++n) {
