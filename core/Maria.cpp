@@ -569,6 +569,16 @@ inline void keep_object(uint32_t index, uint8_t pos, uint8_t palette, uint32_t n
     zone_walk.last = o;
 }
 
+// Whether the pages of n bytes from `at` are settled (1) or not (0).
+__attribute__((always_inline)) inline uint32_t bytes_settled(const uint8_t* pages, uint16_t at, uint32_t n) {
+    return pages[at >> 8] & pages[uint16_t(at + n - 1) >> 8];
+}
+
+// The same for the character graphics: their page, and the next with two-byte characters.
+__attribute__((always_inline)) inline uint32_t characters_settled(const uint8_t* pages, uint8_t page, bool wide) {
+    return pages[page] & (wide ? pages[uint8_t(page + 1)] : 1);
+}
+
 // The walk's start as a log keeps it.
 __attribute__((always_inline)) inline void walk_start(const uint8_t* ram, uint8_t ctrl, uint32_t start[2]) {
     const uint8_t offset = uint8_t(zone_offset);
@@ -661,7 +671,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             indirect = (o.flags & OBJECT_INDIRECT) != 0;
             if (!indirect) {
                 gfx = uint16_t(o.gfx + (offset << 8));
-                if (SHORTENING) short_form &= now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
+                if (SHORTENING) short_form &= bytes_settled(now_settled, gfx, n);
                 if ((o.flags & OBJECT_ON_LINE) && ((gfx + n) >> 16) == 0) {
                     if (four) draw_plain<true, KANGAROO>(ram + gfx, line + pos, n, pen<true>(palette));
                     else draw_plain<false, KANGAROO>(ram + gfx, line + pos, n, pen<false>(palette));
@@ -673,8 +683,8 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             } else {
                 gfx = o.gfx;
                 if (PASS == Pass::SHORT)
-                    short_form &= (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] &
-                                   now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
+                    short_form &=
+                        (bytes_settled(now_settled, gfx, n) & characters_settled(now_settled, char_page, wide)) != 0;
                 draw_indirect<KANGAROO>(line, ram, four, wide, gfx, pos, n, char_page, palette, holes);
             }
         }
@@ -755,7 +765,7 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
             if (!indirect) {
                 gfx = uint16_t(gfx + (offset << 8));
                 n = holes ? fit_holey_direct(cycles, gfx, n, holes) : fit(cycles, n, DIRECT_BYTE_CLOCKS);
-                if (SHORTENING) short_form &= now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
+                if (SHORTENING) short_form &= bytes_settled(now_settled, gfx, n);
                 if (LOGGING) {
                     if (holes == 0 && gfx + n <= 0x10000) {
                         // Straight bytes, four at a time.
@@ -798,15 +808,14 @@ __attribute__((noinline)) bool build_line(const uint8_t* ram, uint8_t ctrl, Line
                 const uint32_t each = wide ? WIDE_CHAR_CLOCKS : CHAR_CLOCKS;
                 n = holes ? fit_holey_chars(ram, cycles, gfx, n, char_page, holes, each) : fit(cycles, n, each);
                 if (PASS == Pass::SHORT)
-                    short_form &= (now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8] &
-                                   now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1)) != 0;
+                    short_form &=
+                        (bytes_settled(now_settled, gfx, n) & characters_settled(now_settled, char_page, wide)) != 0;
                 if (LOGGING && n != 0) {
                     // Bytes read from settled pages are left out: the bytes logged before
                     // them decide which they are. Which were left out is noted, and a
                     // comparison finds a page changed since as a different note.
-                    const uint32_t codes_settled = now_settled[gfx >> 8] & now_settled[uint16_t(gfx + n - 1) >> 8];
-                    const uint32_t graphics_settled =
-                        now_settled[char_page] & (wide ? now_settled[uint8_t(char_page + 1)] : 1);
+                    const uint32_t codes_settled = bytes_settled(now_settled, gfx, n);
+                    const uint32_t graphics_settled = characters_settled(now_settled, char_page, wide);
                     const uint8_t form = uint8_t(codes_settled | graphics_settled << 1);
                     if (PASS == Pass::RECORD) short_form &= form == 3;
                     if (PASS == Pass::RECORD) {
